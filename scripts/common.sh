@@ -1,0 +1,59 @@
+# Shared by ./run, ./test and .ci/run: package installation and the build.
+# shellcheck shell=bash
+
+KEEPSNAP_PACKAGES=(
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libqt6svg6
+    libglib2.0-dev libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth openbox xclip xdotool x11-utils imagemagick
+    dbus-x11 at-spi2-core python3 python3-pyatspi adwaita-icon-theme
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs only what is missing, so a second run costs nothing.
+ensure_packages() {
+    local missing=()
+    local p
+    for p in "${KEEPSNAP_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# build DIR [extra cmake arguments…]
+build_keepsnap() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Starts Xvfb and openbox when no display is set; they end with the calling script.
+ensure_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local n=99
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    KEEPSNAP_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    openbox >/dev/null 2>&1 &
+    KEEPSNAP_WM_PID=$!
+    trap 'kill $KEEPSNAP_WM_PID $KEEPSNAP_XVFB_PID 2>/dev/null || true' EXIT
+    # Let the window manager take the root before the first test maps a window.
+    for i in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+}

@@ -1,0 +1,37 @@
+#include "platform/MemoryPasteboard.h"
+
+#include <gtest/gtest.h>
+
+TEST(MemoryPasteboard, EveryChangeMakesNewItemsAndReadsWithoutChangeGiveTheSame) {
+    MemoryPasteboard pasteboard;
+    EXPECT_TRUE(pasteboard.items().empty());
+
+    pasteboard.writeText("abc");
+    const auto first = pasteboard.items();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(pasteboard.items(), first);
+
+    pasteboard.writeText("abc");
+    const auto second = pasteboard.items();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second.front(), first.front());
+    EXPECT_EQ(pasteboard.changeCount(), 2);
+}
+
+TEST(MemoryPasteboard, ClearEmptiesAndWritesAddToTheFirstItem) {
+    MemoryPasteboard pasteboard;
+    pasteboard.write({{{"public.png", std::nullopt}}, {{"public.utf8-plain-text", "x"}}});
+    EXPECT_EQ(pasteboard.items().size(), 2u);
+    EXPECT_EQ(pasteboard.stringForType("public.utf8-plain-text"), "x");
+    EXPECT_EQ(pasteboard.stringForType("public.png"), std::nullopt);
+
+    EXPECT_EQ(pasteboard.clearContents(), 2);
+    EXPECT_TRUE(pasteboard.items().empty());
+
+    EXPECT_TRUE(pasteboard.setString("{\\rtf1 a}", "public.rtf"));
+    EXPECT_TRUE(pasteboard.setString("a", "public.utf8-plain-text"));
+    ASSERT_EQ(pasteboard.items().size(), 1u);
+    EXPECT_EQ(pasteboard.items().front()->types(),
+              (QStringList{"public.rtf", "public.utf8-plain-text"}));
+    EXPECT_EQ(pasteboard.changeCount(), 4);
+}
