@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <cstddef>
@@ -21,3 +22,23 @@ private:
 inline size_t qHash(const TypeIdentifier& type, size_t seed = 0) {
     return qHash(type.identifier(), seed);
 }
+
+class QStringList;
+
+// How the desktop's type names (X11 targets, MIME types) meet the system's identifiers.
+namespace TypeIdentifiers {
+
+// The identifier a clipboard target is listed under: a declared identifier from the table
+// ("UTF8_STRING" → "public.utf8-plain-text"), the target itself when it already has the form of
+// an identifier or is a legacy pasteboard name, else the dynamic identifier naming it.
+// "text/uri-list" is left to the caller, which knows whether its URIs are files.
+QString identifierForTarget(const QString& target);
+// The targets a string written under `identifier` is offered as, in order of preference.
+QStringList targetsForIdentifier(const QString& identifier);
+// The dynamic identifier of an undeclared pasteboard type: "dyn.a" and the base-32 text of
+// "?0=6:4=<type>".
+QString dynamicIdentifierForPasteboardType(const QString& type);
+// Legacy pasteboard names and the identifiers they stand for (one table for the whole system).
+const QHash<QString, QString>& legacyPasteboardTypes();
+
+}  // namespace TypeIdentifiers
