@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     setenv("XDG_CACHE_HOME", cache.constData(), 1);
 
     testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();  // listing needs no display
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("keepsnap-tests");
     return RUN_ALL_TESTS();
