@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/MemoryPasteboard.h"
+#include "platform/SystemPasteboard.h"
+#include "platform/linux/X11ClipboardSnapshot.h"
+#include "platform/linux/X11SelectionLimits.h"
+
+#include <QObject>
+
+#include <memory>
+
+class X11ClipboardWorker;
+
+// The X11 CLIPBOARD selection as the general pasteboard. Another client's copy is read on the
+// clipboard thread and handed over complete: the change count and the items change together,
+// on the thread that made the clipboard, which never waits on another client.
+class X11Clipboard : public SystemPasteboard {
+public:
+    explicit X11Clipboard(X11SelectionLimits limits = {});
+    ~X11Clipboard() override;
+
+    X11Clipboard(const X11Clipboard&) = delete;
+    X11Clipboard& operator=(const X11Clipboard&) = delete;
+
+    qint64 changeCount() const override { return changeCount_; }
+    std::vector<SystemPasteboardItemPtr> items() const override { return contents_.items(); }
+    qint64 clearContents() override;
+    bool setString(const QString& string, const QString& type) override;
+
+private:
+    void accept(X11ClipboardSnapshot snapshot);
+    qint64 wrote();
+
+    qint64 changeCount_ = 0;
+    // Numbers the application's writes, so that a snapshot taken before the latest is dropped.
+    quint64 writeSequence_ = 0;
+    // Whether the application's latest write is still on the clipboard.
+    bool owner_ = false;
+    // The items, made anew at every change; while the application owns the clipboard, what
+    // it offers.
+    MemoryPasteboard contents_;
+    // Receives the snapshots on this thread; drops those still queued when it goes.
+    QObject receiver_;
+    // Last, so that it stops before anything it hands snapshots to goes.
+    std::unique_ptr<X11ClipboardWorker> worker_;
+};
