@@ -44,10 +44,13 @@ bool isLegacyName(const QString& name) {
            name.startsWith(QLatin1String("CorePasteboardFlavorType"));
 }
 
-// The decoder drops "?" and splits its text at ":" and "=", so a name holding one of them would
-// come back from its dynamic identifier cut short or not at all.
+// The decoder drops "?", splits its text at ":" and "=", and spells out the one-character
+// abbreviations "0"-"9" and "A"-"F", so such a name would not come back from its dynamic
+// identifier as it was.
 bool survivesDynamicIdentifier(const QString& name) {
-    return !name.contains(u'?') && !name.contains(u':') && !name.contains(u'=');
+    const bool abbreviation = name.size() == 1 && ((name[0] >= u'0' && name[0] <= u'9') ||
+                                                   (name[0] >= u'A' && name[0] <= u'F'));
+    return !abbreviation && !name.contains(u'?') && !name.contains(u':') && !name.contains(u'=');
 }
 
 }  // namespace

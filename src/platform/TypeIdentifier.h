@@ -37,7 +37,8 @@ inline constexpr char16_t dynamicIdentifierPrefix[] = u"dyn.a";
 // ("UTF8_STRING" → "public.utf8-plain-text"), the target itself when it already has the form of
 // an identifier or is a legacy pasteboard name, else the dynamic identifier naming it.
 // "text/uri-list" is left to the caller, which knows whether its URIs are files. A target with "?",
-// ":" or "=" keeps its own name too: its dynamic identifier could not be decoded back to it.
+// ":" or "=", or one of the one-character tag abbreviations ("0"-"9", "A"-"F"), keeps its own
+// name too: its dynamic identifier would not decode back to it.
 QString identifierForTarget(const QString& target);
 // The targets a string written under `identifier` is offered as, in order of preference: the
 // text and RTF targets for plain and rich text, the identifier itself for any other (a target of

@@ -33,6 +33,8 @@ TEST(TypeIdentifiers, TargetsAreListedUnderTheirIdentifiers) {
         {"text/html;charset=utf-8", "text/html;charset=utf-8"},
         {"text/plain;charset=UTF-8", "text/plain;charset=UTF-8"},
         {"what?", "what?"},
+        {"4", "4"},
+        {"E", "E"},
         // Named by a dynamic identifier.
         {"x-special/gnome-copied-files",
          "dyn.ah62d4rv4gu81uppxsbw0g4pbru10s5xtrzww425tsby0n3brq3y023px"},
@@ -46,7 +48,7 @@ TEST(TypeIdentifiers, TargetsAreListedUnderTheirIdentifiers) {
 
 TEST(TypeIdentifiers, NamesThatOnlyLookLikeIdentifiersGetDynamicOnes) {
     for (const char* target : {"STRING", "COMPOUND_TEXT", "no-dot", "under_score.x", "sp ace.x",
-                               "caf\xc3\xa9.x", "a/b.c", ""}) {
+                               "caf\xc3\xa9.x", "a/b.c", "G", "e", "44", ""}) {
         SCOPED_TRACE(target);
         const QString name = QString::fromUtf8(target);
         EXPECT_EQ(TypeIdentifiers::identifierForTarget(name),
