@@ -10,9 +10,9 @@
 // Prints "owned" once it owns the selection and "request TARGET" for every request, and exits
 // when another client takes the selection.
 
-#include "platform/linux/X11SelectionAnswer.h"
+#include "XcbClient.h"
 
-#include <xcb/xcb.h>
+#include "platform/linux/X11SelectionAnswer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,12 +28,6 @@
 #include <vector>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 struct Options {
     std::vector<std::pair<std::string, std::string>> targets;
@@ -87,10 +81,7 @@ class Owner {
 public:
     Owner(xcb_connection_t* connection, Options options)
         : connection_(connection), options_(std::move(options)) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        window_ = createHiddenWindow(connection_);
         clipboard_ = atom("CLIPBOARD");
         targetsAtom_ = atom("TARGETS");
         for (const auto& [name, data] : options_.targets) {
@@ -122,25 +113,10 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const std::string& name) {
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.c_str()),
-            nullptr));
-        return reply ? reply->atom : XCB_NONE;
-    }
-
-    std::string atomName(xcb_atom_t atom) {
-        const Reply<xcb_get_atom_name_reply_t> reply(
-            xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
-        if (!reply) {
-            return {};
-        }
-        return {xcb_get_atom_name_name(reply.get()),
-                size_t(xcb_get_atom_name_name_length(reply.get()))};
-    }
+    xcb_atom_t atom(const std::string& name) { return internAtom(connection_, name); }
 
     void answer(const xcb_selection_request_event_t& request) {
-        const std::string target = atomName(request.target);
+        const std::string target = atomName(connection_, request.target);
         std::printf("request %s\n", target.c_str());
         std::fflush(stdout);
         const bool isTargets = request.target == targetsAtom_;

@@ -1,9 +1,25 @@
 #include "ClipboardClients.h"
 
 #include <QEventLoop>
-#include <QTest>
 
-#include <optional>
+namespace {
+
+QString helper(const QString& name) {
+    return qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/" + name;
+}
+
+// The output of a program that reads the clipboard; none when it fails.
+std::optional<QByteArray> output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
+}
+
+}  // namespace
 
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QEventLoop loop;
@@ -52,9 +68,7 @@ QProcess& ClipboardClients::copy(const QString& target, const QByteArray& data) 
 QProcess& ClipboardClients::own(const QStringList& arguments) {
     auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(
-        qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-clipboard-owner",
-        arguments);
+    process.start(helper("keepsnap-clipboard-owner"), arguments);
     while (!process.canReadLine() && process.waitForReadyRead(5000)) {
     }
     const QByteArray line = process.readLine();
@@ -65,11 +79,9 @@ QProcess& ClipboardClients::own(const QStringList& arguments) {
 }
 
 std::optional<QByteArray> ClipboardClients::paste(const QString& target) {
-    QProcess process;
-    process.start("xclip", {"-selection", "clipboard", "-o", "-t", target});
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return process.readAllStandardOutput();
+    return output("xclip", {"-selection", "clipboard", "-o", "-t", target});
+}
+
+std::optional<QByteArray> ClipboardClients::pasteMultiple(const QStringList& targets) {
+    return output(helper("keepsnap-clipboard-multiple"), targets);
 }

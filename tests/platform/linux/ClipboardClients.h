@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Runs the event loop until `done` holds or `timeout` passes; true when it held.
@@ -41,6 +42,9 @@ public:
     QProcess& own(const QStringList& arguments);
     // What xclip reads from the CLIPBOARD for `target`; none when the owner refuses it.
     std::optional<QByteArray> paste(const QString& target);
+    // What keepsnap-clipboard-multiple reads for `targets` in one MULTIPLE request, a line
+    // each; none when the owner refuses MULTIPLE.
+    std::optional<QByteArray> pasteMultiple(const QStringList& targets);
 
 private:
     std::vector<std::unique_ptr<QProcess>> processes_;

@@ -317,6 +317,19 @@ TEST_F(X11ClipboardTest, ClearTakesTheClipboardWithNoTargets) {
     EXPECT_EQ(clients.paste("UTF8_STRING"), std::nullopt);
 }
 
+TEST_F(X11ClipboardTest, SeveralTargetsAreServedInOneRequest) {
+    X11Clipboard clipboard;
+    clipboard.clearContents();
+    clipboard.setString("{\\rtf1 m}", rtf);
+    // Large enough to go in increments, which MULTIPLE does not offer.
+    clipboard.setString(QString(300 * 1024, QChar('t')), plainText);
+    EXPECT_EQ(clients.pasteMultiple({"text/rtf", "UTF8_STRING", "image/png", "application/rtf"}),
+              QByteArray("text/rtf={\\rtf1 m}\n"
+                         "UTF8_STRING refused\n"
+                         "image/png refused\n"
+                         "application/rtf={\\rtf1 m}\n"));
+}
+
 TEST_F(X11ClipboardTest, ALargeWriteIsServedInIncrements) {
     QString text(3 * 1000 * 1000, QChar('z'));
     text[12345] = QChar(0x2713);
