@@ -12,8 +12,11 @@
 class X11ClipboardWorker;
 
 // The X11 CLIPBOARD selection as the general pasteboard. Another client's copy is read on the
-// clipboard thread and handed over complete: the change count and the items change together,
-// on the thread that made the clipboard, which never waits on another client.
+// clipboard thread and handed over complete through the event loop of the thread that made
+// the clipboard, which never waits on another client: the change count and the items change
+// together. What the clipboard holds when this is made arrives the same way, as one change;
+// until then there are no items. The application's writes show at once, and other clients
+// see them as soon as clearContents() or setString() returns.
 class X11Clipboard : public SystemPasteboard {
 public:
     explicit X11Clipboard(X11SelectionLimits limits = {});

@@ -359,6 +359,7 @@ TEST_F(X11ClipboardTest, DestroyingTheClipboardStopsItsThreadAtOnce) {
         spinUntil([] { return false; }, 300ms);
         elapsed.start();
     }
+    RecordProperty("DestroyMs", int(elapsed.elapsed()));
     EXPECT_LT(elapsed.elapsed(), 500);
 }
 
