@@ -5,6 +5,7 @@
 #include "platform/linux/X11ClipboardWorker.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -68,8 +69,26 @@ void X11Clipboard::accept(X11ClipboardSnapshot snapshot) {
     changeCount_ += snapshot.ownerChanges;
     contents_.write(snapshot.items);
     owner_ = false;
+    accepted_ = true;
+    if (initialWait_) {
+        initialWait_->quit();
+    }
+}
+
+void X11Clipboard::waitForInitialContents(std::chrono::milliseconds bound) {
+    if (accepted_ || !worker_->hasInitialOwner()) {
+        return;
+    }
+    QEventLoop loop;
+    initialWait_ = &loop;
+    QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 std::shared_ptr<SystemPasteboard> LinuxPlatform::makeClipboard() {
-    return std::make_shared<X11Clipboard>();
+    auto clipboard = std::make_shared<X11Clipboard>();
+    // The history starts with what is on the clipboard; a well-behaved owner answers in a few
+    // milliseconds, and start-up must stay quick when one does not.
+    clipboard->waitForInitialContents(std::chrono::milliseconds(250));
+    return clipboard;
 }

@@ -7,6 +7,10 @@
 
 #include <QObject>
 
+#include <QEventLoop>
+#include <QPointer>
+
+#include <chrono>
 #include <memory>
 
 class X11ClipboardWorker;
@@ -30,11 +34,18 @@ public:
     qint64 clearContents() override;
     bool setString(const QString& string, const QString& type) override;
 
+    // Waits, at most `bound`, for what another client put on the clipboard before this object
+    // was made, so that the history can begin with it. Meant for start-up, before any window
+    // exists; an owner slower than the bound is read all the same and arrives as a change.
+    void waitForInitialContents(std::chrono::milliseconds bound);
+
 private:
     void accept(X11ClipboardSnapshot snapshot);
     qint64 wrote();
 
     qint64 changeCount_ = 0;
+    bool accepted_ = false;
+    QPointer<QEventLoop> initialWait_;
     // Numbers the application's writes, so that a snapshot taken before the latest is dropped.
     quint64 writeSequence_ = 0;
     // Whether the application's latest write is still on the clipboard.

@@ -24,6 +24,10 @@ X11ClipboardWorker::X11ClipboardWorker(X11SelectionLimits limits,
     thread_ = std::thread([this] { run(); });
 }
 
+bool X11ClipboardWorker::hasInitialOwner() const {
+    return connection_ && connection_->initialOwner() != XCB_NONE;
+}
+
 X11ClipboardWorker::~X11ClipboardWorker() {
     if (thread_.joinable()) {
         {

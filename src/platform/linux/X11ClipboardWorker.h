@@ -28,6 +28,8 @@ public:
     // Takes the clipboard for `offer` before it returns, so that other clients see the write
     // at once; the clipboard thread serves it. Waits on the X server only, never on a client.
     void offer(X11ClipboardOffer offer);
+    // Whether another client owned the clipboard when the worker connected.
+    bool hasInitialOwner() const;
 
 private:
     void run();

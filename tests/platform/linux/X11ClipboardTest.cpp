@@ -113,6 +113,21 @@ TEST_F(X11ClipboardTest, TheOwnerFoundAtStartIsReadAsOneChange) {
     EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("already there")}}}));
 }
 
+TEST_F(X11ClipboardTest, StartUpCanWaitForTheOwnerFoundAtStartWithinABound) {
+    clients.own({"--text", "UTF8_STRING", "already there"});
+    X11Clipboard clipboard;
+    clipboard.waitForInitialContents(2s);
+    EXPECT_EQ(clipboard.changeCount(), 1);
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("already there")}}}));
+
+    clients.own({"--text", "UTF8_STRING", "slow", "--hang", "UTF8_STRING"});
+    X11Clipboard stuck;
+    QElapsedTimer waited;
+    waited.start();
+    stuck.waitForInitialContents(300ms);
+    EXPECT_LT(waited.elapsed(), 900) << "a stuck owner must not hold start-up past the bound";
+}
+
 TEST_F(X11ClipboardTest, AnUnansweredTargetIsLeftOutWhileTheMainThreadKeepsTurning) {
     clients.own({"--text", "UTF8_STRING", "answered", "--text", "text/html", "<b>never</b>",
                  "--text", "text/rtf", "{\\rtf1 after}", "--hang", "text/html"});
