@@ -1,5 +1,7 @@
 #include "platform/FilePreview.h"
 
+#include "platform/BoundedFile.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +27,15 @@ QImage readImage(const QString& path, QSize bound) {
 
 QImage renderFirstPage([[maybe_unused]] const QString& path, [[maybe_unused]] QSize bound) {
 #ifdef KEEPSNAP_HAVE_QT_PDF
+    // A PDF whose cross-reference table is broken is scanned from end to end to rebuild it; the
+    // budget stops that scan in a huge file.
+    BoundedFile file(path, FilePreview::maxDocumentBytes);
+    if (!file.open(QIODevice::ReadOnly) || !file.peek(1024).contains("%PDF-")) {
+        return {};
+    }
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1) {
+    document.load(&file);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
         return {};
     }
     const QSize page = document.pagePointSize(0).toSize();
@@ -47,7 +56,9 @@ void readText(const QString& path, FilePreview& preview) {
     const QByteArray bytes = file.read(FilePreview::maxTextBytes);
     preview.textIsComplete = file.atEnd();
     // A character cut by the bound stays in the decoder instead of showing as garbage.
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, preview.textIsComplete
+                                                  ? QStringConverter::Flag::Stateless
+                                                  : QStringConverter::Flag::Default);
     preview.text = utf8.decode(bytes);
     if (utf8.hasError()) {
         preview.text = QString::fromLatin1(bytes);
