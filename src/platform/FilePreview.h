@@ -14,7 +14,7 @@ public:
     enum class Kind { image, document, text, folder, other };
 
     static constexpr qint64 maxTextBytes = 64 * 1024;
-    static constexpr qint64 maxDocumentBytes = 16 * 1024 * 1024;  // read to render a PDF's page
+    static constexpr qint64 maxDocumentBytes = 8 * 1024 * 1024;  // read to render a PDF's page
     static constexpr qint64 maxFolderItems = 10'000;
     static constexpr QSize defaultBound{1024, 1024};
 

@@ -98,6 +98,8 @@ RtfReader::RtfReader(QByteArrayView rtf)
       documentCodePage_(RtfCodePage::ansi) {
     document_->setUndoRedoEnabled(false);
     cursor_ = QTextCursor(document_.get());
+    // One edit for the whole document: no layout and no change signal per insertion.
+    cursor_.beginEditBlock();
     stack_.reserve(64);
 }
 
@@ -120,6 +122,7 @@ std::unique_ptr<QTextDocument> RtfReader::read() {
         format.setAlignment(stack_.empty() ? Qt::AlignLeft : top().alignment);
         cursor_.setBlockFormat(format);
     }
+    cursor_.endEditBlock();
     cursor_ = QTextCursor();
     return std::move(document_);
 }

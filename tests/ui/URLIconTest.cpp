@@ -1,4 +1,4 @@
-#include "platform/Workspace.h"
+#include "fakes/FakeWorkspace.h"
 #include "ui/AspectFit.h"
 #include "ui/URLIcon.h"
 
@@ -10,19 +10,14 @@
 namespace {
 
 // Gives every path a wide red icon, twice as wide as it is high.
-class WideIconWorkspace : public Workspace {
+class WideIconWorkspace : public FakeWorkspace {
 public:
-    RunningApplicationPtr frontmostApplication() const override { return nullptr; }
-    RunningApplicationPtr runningApplication(qint64) const override { return nullptr; }
-    std::optional<QUrl> urlForApplication(const QString&) const override { return std::nullopt; }
-    std::optional<QString> localizedName(const QUrl&) const override { return std::nullopt; }
     QIcon icon(const QString& path) const override {
         requested = path;
         QPixmap pixmap(64, 32);
         pixmap.fill(Qt::red);
         return QIcon(pixmap);
     }
-    void activateFileViewerSelecting(const QList<QUrl>&) override {}
 
     mutable QString requested;
 };
