@@ -1,0 +1,72 @@
+#include "QtPrinters.h"
+#include "TestDesktop.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "support/WindowHelperProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace {
+
+qint64 frontmostPid(const Workspace& workspace) {
+    const RunningApplicationPtr app = workspace.frontmostApplication();
+    return app ? app->processIdentifier() : -1;
+}
+
+}  // namespace
+
+TEST(FrontmostApplication, TheActiveWindowsProcessWithItsDesktopEntry) {
+    TestDesktop& desktop = TestDesktop::instance();
+    qputenv("LANG", "C");
+    qunsetenv("LANGUAGE");
+    const auto workspace = LinuxPlatform::makeWorkspace();
+    WindowHelperProcess known({"--class", "keepsnap-helper-test,KeepsnapHelperTest", "--focus"});
+    ASSERT_TRUE(known.ready());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == known.pid(); }));
+
+    const RunningApplicationPtr app = workspace->frontmostApplication();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleIdentifier(), "keepsnap.helper");
+    EXPECT_EQ(app->bundleURL(),
+              QUrl::fromLocalFile(desktop.systemApplications() + "/keepsnap.helper.desktop"));
+    EXPECT_EQ(app->localizedName(), "Keepsnap Helper Test");
+    EXPECT_EQ(app->executableURL(), QUrl::fromLocalFile(WindowHelperProcess::program()));
+
+    WindowHelperProcess other({"--class", "keepsnap-other,KeepsnapOther", "--focus"});
+    ASSERT_TRUE(other.ready());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == other.pid(); }));
+    EXPECT_FALSE(workspace->frontmostApplication()->bundleIdentifier());
+
+    known.activate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == known.pid(); }));
+}
+
+TEST(FrontmostApplication, ATransientWindowStandsForItsOwner) {
+    TestDesktop::instance();
+    const auto workspace = LinuxPlatform::makeWorkspace();
+    WindowHelperProcess owner({"--title", "Owner"});
+    ASSERT_TRUE(owner.ready());
+    WindowHelperProcess dialog(
+        {"--type", "dialog", "--transient-for", QString::number(owner.window()), "--focus"});
+    ASSERT_TRUE(dialog.ready());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == owner.pid(); }))
+        << frontmostPid(*workspace) << " dialog " << dialog.pid();
+}
+
+TEST(FrontmostApplication, IdsDeclaredByAProcesssWindowsNameItsEntry) {
+    TestDesktop::instance();
+    const auto workspace = LinuxPlatform::makeWorkspace();
+    WindowHelperProcess gtk({"--gtk-id", "org.example.Gtk"});
+    WindowHelperProcess kde(
+        {"--kde-desktop-file", "org.kde.example", "--class", "x,ExampleEditor"});
+    ASSERT_TRUE(gtk.ready() && kde.ready());
+    const auto idOf = [&](qint64 pid) {
+        const RunningApplicationPtr app = workspace->runningApplication(pid);
+        return app ? app->bundleIdentifier().value_or("none") : QString("no process");
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idOf(gtk.pid()) == "org.example.Gtk"; }))
+        << idOf(gtk.pid()).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idOf(kde.pid()) == "org.kde.example"; }))
+        << idOf(kde.pid()).toStdString();
+}
