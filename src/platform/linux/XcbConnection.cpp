@@ -52,7 +52,7 @@ bool extensionPresent(xcb_connection_t* connection, xcb_extension_t* extension) 
 
 std::vector<quint32> XProperty::values32() const {
     std::vector<quint32> values;
-    if (format != 32) {
+    if (format != 32 || data.size() < qsizetype(sizeof(quint32))) {
         return values;
     }
     values.resize(static_cast<size_t>(data.size()) / sizeof(quint32));

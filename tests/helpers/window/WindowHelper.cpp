@@ -6,7 +6,9 @@
 //   --type NAME             _NET_WM_WINDOW_TYPE_<NAME> (normal, desktop, dock, dialog, tooltip …)
 //   --state NAME            adds _NET_WM_STATE_<NAME> (above, below, hidden); may repeat
 //   --opacity VALUE         _NET_WM_WINDOW_OPACITY, 0 to 1
+//   --frame-opacity VALUE   _NET_WM_WINDOW_OPACITY of the window manager's frame, once framed
 //   --size WxH, --position X,Y
+//   --frame-extents L,R,T,B _NET_FRAME_EXTENTS, as a window manager would set it
 //   --no-pid                no _NET_WM_PID and no WM_CLIENT_MACHINE
 //   --pid N                 claims N as _NET_WM_PID
 //   --machine NAME          WM_CLIENT_MACHINE (this host by default)
@@ -42,6 +44,8 @@ struct Options {
     std::string type;
     std::vector<std::string> states;
     double opacity = -1;
+    double frameOpacity = -1;
+    std::vector<uint32_t> frameExtents;
     uint16_t width = 200;
     uint16_t height = 150;
     int16_t x = 40;
@@ -92,6 +96,15 @@ Options parse(int argc, char** argv) {
             options.states.push_back(upper(value()));
         } else if (flag == "--opacity") {
             options.opacity = std::stod(value());
+        } else if (flag == "--frame-opacity") {
+            options.frameOpacity = std::stod(value());
+        } else if (flag == "--frame-extents") {
+            std::string extents = value();
+            for (size_t comma = 0; comma != std::string::npos;) {
+                options.frameExtents.push_back(static_cast<uint32_t>(std::stoul(extents)));
+                comma = extents.find(',');
+                extents.erase(0, comma == std::string::npos ? comma : comma + 1);
+            }
         } else if (flag == "--size") {
             const std::string size = value();
             options.width = static_cast<uint16_t>(std::stoi(size));
@@ -161,6 +174,14 @@ public:
                const std::vector<uint32_t>& values) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
                             values.size(), values.data());
+    }
+
+    xcb_window_t parent(xcb_window_t window) {
+        xcb_query_tree_reply_t* const tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        const xcb_window_t parent = tree != nullptr ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(tree);
+        return parent;
     }
 
     void activate(xcb_window_t window) {
@@ -236,6 +257,9 @@ xcb_window_t openWindow(Display& display, const Options& options, int index) {
         display.set32(window, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL,
                       {static_cast<uint32_t>(options.opacity * 0xffffffffu)});
     }
+    if (!options.frameExtents.empty()) {
+        display.set32(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, options.frameExtents);
+    }
     if (!options.gtkId.empty()) {
         display.setText(window, "_GTK_APPLICATION_ID", display.atom("UTF8_STRING"), options.gtkId);
     }
@@ -280,6 +304,12 @@ int main(int argc, char** argv) {
             std::free(event);
             if (shown != XCB_WINDOW_NONE && !announced[shown]) {
                 announced[shown] = true;
+                const xcb_window_t frame = display.parent(shown);
+                if (options.frameOpacity >= 0 && frame != display.screen().root) {
+                    display.set32(frame, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL,
+                                  {static_cast<uint32_t>(options.frameOpacity * 0xffffffffu)});
+                    xcb_flush(display.connection());
+                }
                 std::printf("mapped %u\n", shown);
                 std::fflush(stdout);
                 if (options.focus && shown == windows.front()) {

@@ -46,7 +46,9 @@ TEST(FrontmostApplication, ATransientWindowStandsForItsOwner) {
     TestDesktop::instance();
     const auto workspace = LinuxPlatform::makeWorkspace();
     WindowHelperProcess owner({"--title", "Owner"});
-    ASSERT_TRUE(owner.ready());
+    WindowHelperProcess other({"--title", "Other", "--focus"});
+    ASSERT_TRUE(owner.ready() && other.ready());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == other.pid(); }));
     WindowHelperProcess dialog(
         {"--type", "dialog", "--transient-for", QString::number(owner.window()), "--focus"});
     ASSERT_TRUE(dialog.ready());

@@ -84,8 +84,8 @@ std::unique_ptr<WindowHelperProcess> helper(const QStringList& arguments) {
 TEST(WindowServer, RecordOfAFramedWindow) {
     TestDesktop::instance();
     const auto server = LinuxPlatform::makeWindowServer();
-    const auto alpha = helper({"--title", "Alpha ✓", "--class", "keepsnap-alpha,KeepsnapAlpha",
-                               "--size", "220x160", "--opacity", "0.5"});
+    const auto alpha = helper(
+        {"--title", "Alpha ✓", "--class", "keepsnap-alpha,KeepsnapAlpha", "--size", "220x160"});
     ASSERT_TRUE(alpha->ready());
 
     // The window manager frames the window and sets its extents after the helper sees it mapped.
@@ -102,7 +102,7 @@ TEST(WindowServer, RecordOfAFramedWindow) {
     EXPECT_EQ(record->value(WindowListKey::ownerName).toString(), "KeepsnapAlpha")
         << "no desktop entry: the class of WM_CLASS";
     EXPECT_EQ(record->value(WindowListKey::layer), QVariant(qlonglong(0)));
-    EXPECT_NEAR(record->value(WindowListKey::alpha).toDouble(), 0.5, 1e-6);
+    EXPECT_EQ(record->value(WindowListKey::alpha), QVariant(1.0)) << "no opacity set: opaque";
     EXPECT_EQ(record->value(WindowListKey::sharingState), QVariant(uint(1)));
     EXPECT_EQ(record->value(WindowListKey::isOnScreen), QVariant(qlonglong(1)));
     EXPECT_FALSE(record->contains(WindowListKey::memoryUsage));
@@ -111,6 +111,21 @@ TEST(WindowServer, RecordOfAFramedWindow) {
     EXPECT_GE(bounds.width(), 220);
     EXPECT_GT(bounds.height(), 160) << "openbox's title bar is part of the frame";
     EXPECT_EQ(record->value(WindowListKey::bounds).toMap().value("X").typeId(), QMetaType::Double);
+}
+
+TEST(WindowServer, AlphaIsTheFramesOpacityElseTheClients) {
+    TestDesktop::instance();
+    const auto server = LinuxPlatform::makeWindowServer();
+    const auto framed = helper({"--opacity", "0.5", "--frame-opacity", "0.25"});
+    const auto unframed = helper({"--opacity", "0.75", "--override-redirect"});
+    ASSERT_TRUE(framed->ready() && unframed->ready());
+    const auto alphaOf = [&](quint32 window) {
+        const auto record = recordOf(server->windowList(0, 0), window);
+        return record ? record->value(WindowListKey::alpha).toDouble() : -1.0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(alphaOf(framed->window()) - 0.25) < 1e-6; }))
+        << alphaOf(framed->window());
+    EXPECT_NEAR(alphaOf(unframed->window()), 0.75, 1e-6);
 }
 
 TEST(WindowServer, LayersFollowWindowTypesAndStatesAndDesktopWindowsCanBeLeftOut) {
@@ -196,16 +211,22 @@ TEST(WindowServer, HiddenAndOffScreenWindowsAreOnlyInTheFullList) {
     TestDesktop::instance();
     const auto server = LinuxPlatform::makeWindowServer();
     const auto hidden = helper({"--state", "hidden"});
+    // Viewable, as no window manager handles it, yet marked hidden.
+    const auto marked = helper({"--state", "hidden", "--override-redirect"});
     const auto outside = helper({"--override-redirect", "--position", "3000,3000"});
     const auto tooltip = helper(
         {"--override-redirect", "--type", "tooltip", "--position", "100,120", "--size", "80x20"});
-    ASSERT_TRUE(hidden->ready() && outside->ready() && tooltip->ready());
+    const auto extended = helper({"--override-redirect", "--position", "100,120", "--size", "80x20",
+                                  "--frame-extents", "1,2,3,4"});
+    ASSERT_TRUE(hidden->ready() && marked->ready() && outside->ready() && tooltip->ready() &&
+                extended->ready());
 
     const auto onScreen = [&](quint32 window) {
         const auto record = recordOf(server->windowList(0, 0), window);
         return record ? record->value(WindowListKey::isOnScreen).toLongLong() : -1;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(hidden->window()) == 0; }));
+    EXPECT_EQ(onScreen(marked->window()), 0);
     EXPECT_EQ(onScreen(outside->window()), 0) << "meets no screen";
     EXPECT_EQ(onScreen(tooltip->window()), 1);
 
@@ -215,6 +236,9 @@ TEST(WindowServer, HiddenAndOffScreenWindowsAreOnlyInTheFullList) {
     const auto record = recordOf(visible, tooltip->window());
     ASSERT_TRUE(record) << "override-redirect windows are kept as they are";
     EXPECT_EQ(boundsOf(*record), QRectF(100, 120, 80, 20));
+    const auto grown = recordOf(visible, extended->window());
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(boundsOf(*grown), QRectF(99, 117, 83, 27)) << "grown by its frame extents";
 }
 
 TEST(WindowServer, OwnersComeFromTheResourceExtensionElseFromPidsOfThisHost) {
