@@ -2,35 +2,25 @@
 
 #include "platform/linux/CommandLine.h"
 
-ApplicationMatcher::ApplicationMatcher(std::shared_ptr<DesktopEntries> entries)
-    : entries_(std::move(entries)) {}
+namespace {
 
-DesktopEntryPtr ApplicationMatcher::match(const ProcessInfo& process,
-                                          const QList<WindowHints>& windows) const {
-    DesktopEntryPtr entry = sandbox(process);
-    entry = entry ? entry : declaredByWindows(windows);
-    entry = entry ? entry : windowClass(windows);
-    entry = entry ? entry : systemdUnit(process);
-    entry = entry ? entry : launchedByGio(process);
-    return entry ? entry : commandLine(process);
-}
-
-DesktopEntryPtr ApplicationMatcher::sandbox(const ProcessInfo& process) const {
+DesktopEntryPtr sandbox(const DesktopEntryIndex& entries, const ProcessInfo& process) {
     if (const auto flatpak = process.flatpakApplication()) {
-        if (DesktopEntryPtr entry = entries_->byId(*flatpak)) {
+        if (DesktopEntryPtr entry = entries.byId(*flatpak)) {
             return entry;
         }
     }
     if (const auto snap = process.environment("BAMF_DESKTOP_FILE_HINT")) {
-        return entries_->byFileOrId(*snap);
+        return entries.byFileOrId(*snap);
     }
     return nullptr;
 }
 
-DesktopEntryPtr ApplicationMatcher::declaredByWindows(const QList<WindowHints>& windows) const {
+DesktopEntryPtr declaredByWindows(const DesktopEntryIndex& entries,
+                                  const QList<WindowHints>& windows) {
     for (const WindowHints& window : windows) {
         for (const QString& id : {window.kdeDesktopFile, window.gtkApplicationId}) {
-            if (DesktopEntryPtr entry = id.isEmpty() ? nullptr : entries_->byId(id)) {
+            if (DesktopEntryPtr entry = id.isEmpty() ? nullptr : entries.byId(id)) {
                 return entry;
             }
         }
@@ -38,10 +28,10 @@ DesktopEntryPtr ApplicationMatcher::declaredByWindows(const QList<WindowHints>& 
     return nullptr;
 }
 
-DesktopEntryPtr ApplicationMatcher::windowClass(const QList<WindowHints>& windows) const {
+DesktopEntryPtr windowClass(const DesktopEntryIndex& entries, const QList<WindowHints>& windows) {
     for (const WindowHints& window : windows) {
         for (const QString& name : {window.wmInstance, window.wmClass}) {
-            if (DesktopEntryPtr entry = entries_->byStartupWMClass(name)) {
+            if (DesktopEntryPtr entry = entries.byStartupWMClass(name)) {
                 return entry;
             }
         }
@@ -52,7 +42,7 @@ DesktopEntryPtr ApplicationMatcher::windowClass(const QList<WindowHints>& window
             QString dashed = lower;
             dashed.replace(u' ', u'-');
             for (const QString& id : {name, lower, dashed}) {
-                if (DesktopEntryPtr entry = id.isEmpty() ? nullptr : entries_->byId(id)) {
+                if (DesktopEntryPtr entry = id.isEmpty() ? nullptr : entries.byId(id)) {
                     return entry;
                 }
             }
@@ -61,7 +51,7 @@ DesktopEntryPtr ApplicationMatcher::windowClass(const QList<WindowHints>& window
     return nullptr;
 }
 
-DesktopEntryPtr ApplicationMatcher::systemdUnit(const ProcessInfo& process) const {
+DesktopEntryPtr systemdUnit(const DesktopEntryIndex& entries, const ProcessInfo& process) {
     for (const QString& unit : process.cgroupUnits()) {
         if (!unit.startsWith(u"app-")) {
             continue;
@@ -83,7 +73,7 @@ DesktopEntryPtr ApplicationMatcher::systemdUnit(const ProcessInfo& process) cons
         candidates.append(parts.join(u'-'));
         for (const QString& candidate : candidates) {
             if (DesktopEntryPtr entry =
-                    candidate.isEmpty() ? nullptr : entries_->byId(unescapeUnitName(candidate))) {
+                    candidate.isEmpty() ? nullptr : entries.byId(unescapeUnitName(candidate))) {
                 return entry;
             }
         }
@@ -91,15 +81,39 @@ DesktopEntryPtr ApplicationMatcher::systemdUnit(const ProcessInfo& process) cons
     return nullptr;
 }
 
-DesktopEntryPtr ApplicationMatcher::launchedByGio(const ProcessInfo& process) const {
+DesktopEntryPtr launchedByGio(const DesktopEntryIndex& entries, const ProcessInfo& process) {
     const auto file = process.environment("GIO_LAUNCHED_DESKTOP_FILE");
     const auto pid = process.environment("GIO_LAUNCHED_DESKTOP_FILE_PID");
     if (!file || !pid || pid->toLongLong() != process.pid()) {
         return nullptr;
     }
-    return entries_->byFileOrId(*file);
+    return entries.byFileOrId(*file);
 }
 
-DesktopEntryPtr ApplicationMatcher::commandLine(const ProcessInfo& process) const {
-    return entries_->byProgram(launchedProgram(process.commandLine()));
+DesktopEntryPtr commandLine(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+    return entries.byProgram(launchedProgram(process.commandLine()));
+}
+
+}  // namespace
+
+ApplicationMatcher::ApplicationMatcher(std::shared_ptr<DesktopEntries> entries)
+    : entries_(std::move(entries)) {}
+
+DesktopEntryPtr ApplicationMatcher::match(const ProcessInfo& process,
+                                          const QList<WindowHints>& windows) const {
+    // One index for all lookups of one match, and each distinct window's hints once.
+    const DesktopEntryIndexPtr index = entries_->index();
+    const DesktopEntryIndex& entries = *index;
+    QList<WindowHints> distinct;
+    for (const WindowHints& window : windows) {
+        if (!distinct.contains(window)) {
+            distinct.append(window);
+        }
+    }
+    DesktopEntryPtr entry = sandbox(entries, process);
+    entry = entry ? entry : declaredByWindows(entries, distinct);
+    entry = entry ? entry : windowClass(entries, distinct);
+    entry = entry ? entry : systemdUnit(entries, process);
+    entry = entry ? entry : launchedByGio(entries, process);
+    return entry ? entry : commandLine(entries, process);
 }

@@ -25,12 +25,5 @@ public:
     DesktopEntryPtr match(const ProcessInfo& process, const QList<WindowHints>& windows) const;
 
 private:
-    DesktopEntryPtr sandbox(const ProcessInfo& process) const;
-    DesktopEntryPtr declaredByWindows(const QList<WindowHints>& windows) const;
-    DesktopEntryPtr windowClass(const QList<WindowHints>& windows) const;
-    DesktopEntryPtr systemdUnit(const ProcessInfo& process) const;
-    DesktopEntryPtr launchedByGio(const ProcessInfo& process) const;
-    DesktopEntryPtr commandLine(const ProcessInfo& process) const;
-
     std::shared_ptr<DesktopEntries> entries_;
 };

@@ -18,6 +18,9 @@ namespace {
 
 // Transient windows may stand for windows that are transient themselves; a cycle must end.
 constexpr int maxTransientDepth = 8;
+// Windows rarely change their class or application id once shown; a change that leaves the list of
+// clients as it was is seen within this time.
+constexpr int clientHintsLifetimeMs = 1000;
 
 const QString desktopSuffix = QStringLiteral(".desktop");
 
@@ -93,19 +96,25 @@ RunningApplicationPtr LinuxWorkspace::frontmostApplication() const {
 }
 
 QList<WindowHints> LinuxWorkspace::windowHintsOf(qint64 processIdentifier) const {
-    QList<WindowHints> hints;
     const XcbConnection* const connection = x_.get();
     if (connection == nullptr) {
-        return hints;
+        return {};
     }
-    const std::vector<xcb_window_t> windows = xcbClientWindows(*connection);
-    const XcbClientBatch clients(*connection, windows);
-    for (size_t i = 0; i < windows.size(); ++i) {
-        if (clients.ownerPid(i) == processIdentifier) {
-            hints.append(clients.hints(i));
+    std::vector<xcb_window_t> windows = xcbClientWindows(*connection);
+    if (!clientHints_ || clientHints_->windows != windows || clientHints_->expiry.hasExpired()) {
+        ClientHints fresh{windows, {}, QDeadlineTimer(clientHintsLifetimeMs)};
+        const XcbClientBatch clients(*connection, std::move(windows));
+        for (size_t i = 0; i < fresh.windows.size(); ++i) {
+            if (const std::optional<qint64> pid = clients.ownerPid(i)) {
+                QList<WindowHints>& hints = fresh.byProcess[*pid];
+                if (const WindowHints window = clients.hints(i); !hints.contains(window)) {
+                    hints.append(window);
+                }
+            }
         }
+        clientHints_ = std::move(fresh);
     }
-    return hints;
+    return clientHints_->byProcess.value(processIdentifier);
 }
 
 RunningApplicationPtr LinuxWorkspace::runningApplication(qint64 processIdentifier) const {
@@ -119,7 +128,7 @@ RunningApplicationPtr LinuxWorkspace::runningApplication(qint64 processIdentifie
 }
 
 std::optional<QUrl> LinuxWorkspace::urlForApplication(const QString& bundleIdentifier) const {
-    const DesktopEntryPtr entry = entries_->byId(bundleIdentifier);
+    const DesktopEntryPtr entry = entries_->index()->byId(bundleIdentifier);
     if (!entry || entry->fileName.isEmpty()) {
         return std::nullopt;
     }
@@ -130,8 +139,8 @@ DesktopEntryPtr LinuxWorkspace::entryAt(const QString& path) const {
     if (!path.endsWith(desktopSuffix)) {
         return nullptr;
     }
-    DesktopEntryPtr entry = entries_->byFile(path);
-    return entry ? entry : DesktopEntries::load(path);
+    DesktopEntryPtr entry = entries_->index()->byFile(path);
+    return entry ? entry : loadDesktopEntry(path);
 }
 
 std::optional<QString> LinuxWorkspace::localizedName(const QUrl& location) const {

@@ -8,4 +8,6 @@ struct WindowHints {
     QString gtkApplicationId;  // _GTK_APPLICATION_ID
     QString wmInstance;        // WM_CLASS, first string
     QString wmClass;           // WM_CLASS, second string
+
+    bool operator==(const WindowHints&) const = default;
 };

@@ -107,7 +107,11 @@ std::optional<QVariantList> X11WindowServer::windowList(quint32 options, quint32
     }
     const XcbConnection& x = *connection;
     xcb_connection_t* const c = x.raw();
-    const std::vector<XcbTopLevel> topLevels = xcbTopLevels(x);
+    std::vector<XcbTopLevel> topLevels = xcbTopLevels(x);
+    if ((options & optionOnScreenOnly) != 0) {
+        // An unmapped top-level shows nothing: no need to ask about it.
+        std::erase_if(topLevels, [](const XcbTopLevel& window) { return !window.mapped; });
+    }
 
     // Every request of every window first, then the replies: one round trip for all of them.
     const auto desktopCookie = x.requestProperty(x.root(), x.atom(XAtom::NetCurrentDesktop), 1);

@@ -10,6 +10,7 @@ namespace {
 
 // How deep below a root's child the window manager may have put the client.
 constexpr int maxFrameDepth = 3;
+constexpr xcb_window_t noWindow = XCB_WINDOW_NONE;
 
 std::vector<xcb_atom_t> clientAtoms(const XcbConnection& connection,
                                     std::vector<xcb_atom_t> extra) {
@@ -44,12 +45,13 @@ std::vector<xcb_window_t> queryTreeChildren(const XcbConnection& connection,
     return {children, children + xcb_query_tree_children_length(tree.get())};
 }
 
-// Breadth first below each candidate frame, one round trip a level, for the window with WM_STATE.
+// Breadth first from each candidate frame down, one round trip a level, for the window with
+// WM_STATE. `frontier` maps each frame to the windows to look at first (the frame itself).
 QHash<xcb_window_t, xcb_window_t> findClientsBelow(
     const XcbConnection& connection, QHash<xcb_window_t, std::vector<xcb_window_t>> frontier) {
     QHash<xcb_window_t, xcb_window_t> clients;
     const xcb_atom_t wmState = connection.atom(XAtom::WmState);
-    for (int depth = 0; depth < maxFrameDepth && !frontier.isEmpty(); ++depth) {
+    for (int depth = 0; depth <= maxFrameDepth && !frontier.isEmpty(); ++depth) {
         struct Probe {
             xcb_window_t frame;
             xcb_window_t window;
@@ -82,55 +84,90 @@ QHash<xcb_window_t, xcb_window_t> findClientsBelow(
     return clients;
 }
 
+// The root's child holding each client, found by walking up from the clients, one round trip a
+// level, all clients at once.
+QHash<xcb_window_t, xcb_window_t> framesOf(const XcbConnection& connection,
+                                           const std::vector<xcb_window_t>& clients,
+                                           const QSet<xcb_window_t>& rootChildren) {
+    QHash<xcb_window_t, xcb_window_t> frames;                    // root child -> client
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> pending;  // client, window to climb from
+    for (const xcb_window_t client : clients) {
+        pending.emplace_back(client, client);
+    }
+    for (int depth = 0; depth <= maxFrameDepth && !pending.empty(); ++depth) {
+        std::vector<std::optional<xcb_query_tree_cookie_t>> cookies;
+        for (const auto& [client, window] : pending) {
+            if (rootChildren.contains(window)) {
+                frames.insert(window, client);
+                cookies.emplace_back();
+            } else {
+                cookies.emplace_back(xcb_query_tree(connection.raw(), window));
+            }
+        }
+        std::vector<std::pair<xcb_window_t, xcb_window_t>> next;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            if (!cookies[i]) {
+                continue;
+            }
+            const auto tree = connection.reply(xcb_query_tree_reply, *cookies[i]);
+            const xcb_window_t parent = tree ? tree->parent : noWindow;
+            if (parent != noWindow && parent != connection.root()) {
+                next.emplace_back(pending[i].first, parent);
+            }
+        }
+        pending = std::move(next);
+    }
+    return frames;
+}
+
 }  // namespace
+
+XcbClientPids::XcbClientPids(const XcbConnection& connection, bool ask) : connection_(connection) {
+    if (ask && connection.hasClientIds()) {
+        const xcb_res_client_id_spec_t everyClient{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        cookie_ = xcb_res_query_client_ids(connection.raw(), 1, &everyClient);
+    }
+}
+
+XcbClientPids::~XcbClientPids() {
+    if (cookie_) {
+        xcb_discard_reply(connection_.raw(), cookie_->sequence);
+    }
+}
+
+std::optional<qint64> XcbClientPids::pidOf(xcb_window_t window) const {
+    if (cookie_) {
+        if (const auto ids = connection_.reply(xcb_res_query_client_ids_reply, *cookie_)) {
+            for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0;
+                 xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    const quint32 pid = *xcb_res_client_id_value_value(it.data);
+                    if (pid > 0) {
+                        pids_.insert(it.data->spec.client, pid);
+                    }
+                }
+            }
+        }
+        cookie_.reset();
+    }
+    const quint32 base = window & ~xcb_get_setup(connection_.raw())->resource_id_mask;
+    const auto pid = pids_.constFind(base);
+    return pid == pids_.cend() ? std::nullopt : std::optional<qint64>(pid.value());
+}
 
 XcbClientBatch::XcbClientBatch(const XcbConnection& connection, std::vector<xcb_window_t> windows,
                                std::vector<xcb_atom_t> extraAtoms, bool useClientIds)
     : connection_(connection),
-      idCookies_([&] {
-          std::vector<xcb_res_query_client_ids_cookie_t> cookies;
-          if (useClientIds && connection.hasClientIds()) {
-              for (const xcb_window_t window : windows) {
-                  const xcb_res_client_id_spec_t spec{window,
-                                                      XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-                  cookies.push_back(xcb_res_query_client_ids(connection.raw(), 1, &spec));
-              }
-          }
-          return cookies;
-      }()),
+      windows_(windows),
+      pids_(connection, useClientIds),
       properties_(connection, std::move(windows), clientAtoms(connection, std::move(extraAtoms))) {}
 
-XcbClientBatch::~XcbClientBatch() {
-    for (const auto cookie : idCookies_) {
-        xcb_discard_reply(connection_.raw(), cookie.sequence);
-    }
-}
-
-std::optional<qint64> XcbClientBatch::clientIdPid(size_t index) const {
-    if (!idCookies_.empty()) {
-        for (const auto cookie : idCookies_) {
-            std::optional<qint64> pid;
-            if (const auto ids = connection_.reply(xcb_res_query_client_ids_reply, cookie)) {
-                for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0;
-                     xcb_res_client_id_value_next(&it)) {
-                    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-                        xcb_res_client_id_value_value_length(it.data) >= 1) {
-                        const quint32 value = *xcb_res_client_id_value_value(it.data);
-                        if (value > 0) {
-                            pid = value;
-                        }
-                    }
-                }
-            }
-            idPids_.push_back(pid);
-        }
-        idCookies_.clear();
-    }
-    return index < idPids_.size() ? idPids_[index] : std::nullopt;
-}
-
 std::optional<qint64> XcbClientBatch::ownerPid(size_t index) const {
-    if (const auto pid = clientIdPid(index)) {
+    if (index >= windows_.size()) {
+        return std::nullopt;
+    }
+    if (const auto pid = pids_.pidOf(windows_[index])) {
         return pid;
     }
     const auto& machine = properties_.get(index, XCB_ATOM_WM_CLIENT_MACHINE);
@@ -174,61 +211,64 @@ std::vector<XcbTopLevel> xcbTopLevels(const XcbConnection& connection) {
         connection.root(), connection.atom(XAtom::NetClientListStacking));
     const std::vector<xcb_window_t> children = queryTreeChildren(connection, treeCookie);
     const std::optional<XProperty> stacking = connection.property(stackingCookie);
+    const std::vector<quint32> stackingOrder =
+        stacking ? stacking->values32() : std::vector<quint32>();
 
     struct Child {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_property_cookie_t state;
-        xcb_query_tree_cookie_t tree;
     };
     std::vector<Child> requests;
     requests.reserve(children.size());
     for (const xcb_window_t child : children) {
-        requests.push_back({xcb_get_window_attributes(c, child),
-                            connection.requestProperty(child, wmState, 0),
-                            xcb_query_tree(c, child)});
+        requests.push_back(
+            {xcb_get_window_attributes(c, child), connection.requestProperty(child, wmState, 0)});
     }
+    // The managed clients' frames, found upwards from the clients, cost a request a client.
+    QHash<xcb_window_t, xcb_window_t> clients =
+        framesOf(connection, {stackingOrder.begin(), stackingOrder.end()},
+                 {children.begin(), children.end()});
 
     struct Candidate {
         XcbTopLevel window;
-        bool mapped = false;
         bool resolved = false;
     };
     std::vector<Candidate> candidates;
-    QHash<xcb_window_t, std::vector<xcb_window_t>> frames;
+    QHash<xcb_window_t, std::vector<xcb_window_t>> unresolved;
     for (size_t i = 0; i < children.size(); ++i) {
         const auto attributes =
             connection.reply(xcb_get_window_attributes_reply, requests[i].attributes);
         const bool managed = connection.property(requests[i].state).has_value();
-        std::vector<xcb_window_t> below = queryTreeChildren(connection, requests[i].tree);
         if (!attributes || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
             continue;
         }
         Candidate candidate;
-        candidate.window = {children[i], children[i], attributes->override_redirect != 0};
-        candidate.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-        candidate.resolved = managed || candidate.window.overrideRedirect;
-        if (!candidate.resolved && !below.empty()) {
-            frames.insert(children[i], std::move(below));
+        candidate.window = {children[i], children[i], attributes->override_redirect != 0,
+                            attributes->map_state != XCB_MAP_STATE_UNMAPPED};
+        candidate.resolved =
+            managed || candidate.window.overrideRedirect || clients.contains(children[i]);
+        if (!candidate.resolved && candidate.window.mapped) {
+            unresolved.insert(children[i], {children[i]});
         }
         candidates.push_back(candidate);
     }
+    // Without a window manager's client list, a shown window may be a frame: look below it.
+    clients.insert(findClientsBelow(connection, std::move(unresolved)));
 
-    const QHash<xcb_window_t, xcb_window_t> clients =
-        findClientsBelow(connection, std::move(frames));
     std::vector<XcbTopLevel> result;
     for (Candidate& candidate : candidates) {
         if (const auto client = clients.constFind(candidate.window.frame);
             client != clients.cend()) {
             candidate.window.client = client.value();
-        } else if (!candidate.resolved && !candidate.mapped) {
+        } else if (!candidate.resolved && !candidate.window.mapped) {
             continue;  // withdrawn, or never shown
         }
         result.push_back(candidate.window);
     }
 
     // The window manager's stacking order refills the places its clients hold.
-    if (stacking) {
-        const std::vector<quint32> order = stacking->values32();
+    if (!stackingOrder.empty()) {
+        const std::vector<quint32>& order = stackingOrder;
         const QSet<xcb_window_t> listed(order.begin(), order.end());
         QHash<xcb_window_t, XcbTopLevel> byClient;
         std::vector<size_t> places;
@@ -295,8 +335,7 @@ std::optional<xcb_window_t> xcbTopLevelClientOf(const XcbConnection& connection,
     }
     const xcb_window_t topLevel = path.back();
     QHash<xcb_window_t, std::vector<xcb_window_t>> frontier;
-    frontier.insert(topLevel,
-                    queryTreeChildren(connection, xcb_query_tree(connection.raw(), topLevel)));
+    frontier.insert(topLevel, {topLevel});
     const auto clients = findClientsBelow(connection, std::move(frontier));
     if (clients.contains(topLevel)) {
         return clients.value(topLevel);

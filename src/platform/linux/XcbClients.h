@@ -6,18 +6,36 @@
 
 #include <xcb/res.h>
 
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
+// The process of every local X client, from one client-id query of the X Resource extension (the
+// host's pid, also for sandboxed clients). A window belongs to the client whose resource base its
+// id carries.
+class XcbClientPids {
+public:
+    // Asks nothing when `ask` is false or the server lacks the query.
+    XcbClientPids(const XcbConnection& connection, bool ask);
+    ~XcbClientPids();
+    XcbClientPids(const XcbClientPids&) = delete;
+    XcbClientPids& operator=(const XcbClientPids&) = delete;
+
+    std::optional<qint64> pidOf(xcb_window_t window) const;
+
+private:
+    const XcbConnection& connection_;
+    mutable std::optional<xcb_res_query_client_ids_cookie_t> cookie_;
+    mutable QHash<quint32, qint64> pids_;  // resource base -> pid
+};
+
 // The owner process and the application hints of many client windows, asked for at once: the X
-// Resource extension's client-id query, else _NET_WM_PID from a client on this host.
+// Resource extension, else _NET_WM_PID from a client on this host.
 class XcbClientBatch {
 public:
     XcbClientBatch(const XcbConnection& connection, std::vector<xcb_window_t> windows,
                    std::vector<xcb_atom_t> extraAtoms = {}, bool useClientIds = true);
-    ~XcbClientBatch();
-    XcbClientBatch(const XcbClientBatch&) = delete;
-    XcbClientBatch& operator=(const XcbClientBatch&) = delete;
 
     std::optional<qint64> ownerPid(size_t index) const;
     WindowHints hints(size_t index) const;
@@ -25,11 +43,9 @@ public:
     const std::optional<XProperty>& property(size_t index, xcb_atom_t atom) const;
 
 private:
-    std::optional<qint64> clientIdPid(size_t index) const;
-
     const XcbConnection& connection_;
-    mutable std::vector<xcb_res_query_client_ids_cookie_t> idCookies_;
-    mutable std::vector<std::optional<qint64>> idPids_;
+    std::vector<xcb_window_t> windows_;
+    XcbClientPids pids_;
     XcbPropertyBatch properties_;
 };
 
@@ -38,6 +54,7 @@ struct XcbTopLevel {
     xcb_window_t client = XCB_WINDOW_NONE;  // the window with WM_STATE, else the top-level itself
     xcb_window_t frame = XCB_WINDOW_NONE;   // the root's child holding the client
     bool overrideRedirect = false;
+    bool mapped = false;  // the top-level is mapped (the client may still be unmapped inside)
 };
 
 // The root's children bottom to top, each frame replaced by the client it holds; override-redirect

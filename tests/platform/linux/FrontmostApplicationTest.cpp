@@ -56,19 +56,22 @@ TEST(FrontmostApplication, ATransientWindowStandsForItsOwner) {
         << frontmostPid(*workspace) << " dialog " << dialog.pid();
 }
 
-TEST(FrontmostApplication, IdsDeclaredByAProcesssWindowsNameItsEntry) {
+TEST(FrontmostApplication, IdsDeclaredByAProcesssWindowsNameItsEntryAsSoonAsTheyAreShown) {
     TestDesktop::instance();
     const auto workspace = LinuxPlatform::makeWorkspace();
-    WindowHelperProcess gtk({"--gtk-id", "org.example.Gtk"});
-    WindowHelperProcess kde(
-        {"--kde-desktop-file", "org.kde.example", "--class", "x,ExampleEditor"});
-    ASSERT_TRUE(gtk.ready() && kde.ready());
     const auto idOf = [&](qint64 pid) {
         const RunningApplicationPtr app = workspace->runningApplication(pid);
         return app ? app->bundleIdentifier().value_or("none") : QString("no process");
     };
+    WindowHelperProcess gtk({"--gtk-id", "org.example.Gtk"});
+    ASSERT_TRUE(gtk.ready());
     EXPECT_TRUE(QTest::qWaitFor([&] { return idOf(gtk.pid()) == "org.example.Gtk"; }))
         << idOf(gtk.pid()).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return idOf(kde.pid()) == "org.kde.example"; }))
+
+    // A window shown after the last look is seen at once, not when the kept hints expire.
+    WindowHelperProcess kde(
+        {"--kde-desktop-file", "org.kde.example", "--class", "x,ExampleEditor"});
+    ASSERT_TRUE(kde.ready());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idOf(kde.pid()) == "org.kde.example"; }, 300))
         << idOf(kde.pid()).toStdString();
 }
