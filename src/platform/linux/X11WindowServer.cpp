@@ -93,6 +93,163 @@ QList<QRectF> monitorRects(const XcbConnection& x, xcb_randr_get_monitors_cookie
     return rects;
 }
 
+// Everything the list needs of every window, asked for at once and collected window by window:
+// one round trip for all of them.
+class WindowListReader {
+public:
+    WindowListReader(const XcbConnection& x, const std::vector<XcbTopLevel>& topLevels,
+                     bool useClientIds)
+        : x_(x),
+          topLevels_(topLevels),
+          desktopCookie_(x.requestProperty(x.root(), x.atom(XAtom::NetCurrentDesktop), 1)),
+          monitorsCookie_(x.hasMonitors() ? xcb_randr_get_monitors(x.raw(), x.root(), 1)
+                                          : xcb_randr_get_monitors_cookie_t{}),
+          requests_(sendRequests()),
+          clients_(
+              x, windowsOf(&XcbTopLevel::client),
+              {atom(XAtom::NetWmName), XCB_ATOM_WM_NAME, atom(XAtom::NetWmWindowType),
+               atom(XAtom::NetWmState), atom(XAtom::NetWmDesktop), atom(XAtom::NetFrameExtents),
+               atom(XAtom::NetWmWindowOpacity), atom(XAtom::ScreensaverVersion)},
+              useClientIds),
+          frames_(x, windowsOf(&XcbTopLevel::frame), {atom(XAtom::NetWmWindowOpacity)}),
+          currentDesktop_(x.property(desktopCookie_)),
+          screens_(monitorRects(x, monitorsCookie_)) {}
+
+    struct Window {
+        QVariantMap record;  // without the owner's name
+        qint64 pid = 0;
+        WindowHints hints;
+    };
+
+    // The window at `index`, unless the options leave it out, it has no owner, or it went away.
+    std::optional<Window> read(size_t index, quint32 options) const {
+        const Requests& requests = requests_[index];
+        const auto frameGeometry = x_.reply(xcb_get_geometry_reply, requests.frame);
+        const auto clientGeometry = x_.reply(xcb_get_geometry_reply, requests.client);
+        const auto origin = x_.reply(xcb_translate_coordinates_reply, requests.origin);
+        const auto attributes = x_.reply(xcb_get_window_attributes_reply, requests.attributes);
+        const std::optional<qint64> pid = clients_.ownerPid(index);
+        if (!pid || !frameGeometry || !clientGeometry || !origin || !attributes) {
+            return std::nullopt;
+        }
+        const std::vector<quint32> states = values(index, XAtom::NetWmState);
+        const qlonglong layer =
+            layerOf(x_, values(index, XAtom::NetWmWindowType), states,
+                    clients_.property(index, atom(XAtom::ScreensaverVersion)).has_value());
+        if ((options & WindowServer::optionExcludeDesktopElements) != 0 && layer == desktopLayer) {
+            return std::nullopt;
+        }
+        const QRectF bounds = boundsOf(index, *frameGeometry, *clientGeometry, *origin);
+        const bool onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                              !contains(states, atom(XAtom::NetWmStateHidden)) &&
+                              onCurrentDesktop(index) && meetsScreen(bounds);
+        if ((options & WindowServer::optionOnScreenOnly) != 0 && !onScreen) {
+            return std::nullopt;
+        }
+
+        QVariantMap record;
+        record.insert(WindowListKey::number, uint(topLevels_[index].client));
+        const auto& name = clients_.property(index, atom(XAtom::NetWmName));
+        const auto& legacyName = clients_.property(index, XCB_ATOM_WM_NAME);
+        if (name || legacyName) {
+            record.insert(WindowListKey::name,
+                          (name ? name : legacyName)->text(atom(XAtom::Utf8String)));
+        }
+        record.insert(WindowListKey::ownerPID, qlonglong(*pid));
+        record.insert(WindowListKey::bounds, boundsRecord(bounds));
+        record.insert(WindowListKey::layer, layer);
+        record.insert(WindowListKey::alpha, alphaOf(index));
+        record.insert(WindowListKey::sharingState, uint(1));
+        record.insert(WindowListKey::isOnScreen, qlonglong(onScreen ? 1 : 0));
+        return Window{std::move(record), *pid, clients_.hints(index)};
+    }
+
+private:
+    struct Requests {
+        xcb_get_geometry_cookie_t frame;
+        xcb_get_geometry_cookie_t client;
+        xcb_translate_coordinates_cookie_t origin;
+        xcb_get_window_attributes_cookie_t attributes;
+    };
+
+    xcb_atom_t atom(XAtom name) const { return x_.atom(name); }
+
+    std::vector<xcb_window_t> windowsOf(xcb_window_t XcbTopLevel::*member) const {
+        std::vector<xcb_window_t> windows;
+        for (const XcbTopLevel& window : topLevels_) {
+            windows.push_back(window.*member);
+        }
+        return windows;
+    }
+
+    std::vector<Requests> sendRequests() const {
+        xcb_connection_t* const c = x_.raw();
+        std::vector<Requests> requests;
+        for (const XcbTopLevel& window : topLevels_) {
+            requests.push_back({xcb_get_geometry(c, window.frame),
+                                xcb_get_geometry(c, window.client),
+                                xcb_translate_coordinates(c, window.client, x_.root(), 0, 0),
+                                xcb_get_window_attributes(c, window.client)});
+        }
+        return requests;
+    }
+
+    std::vector<quint32> values(size_t index, XAtom name) const {
+        const auto& value = clients_.property(index, atom(name));
+        return value ? value->values32() : std::vector<quint32>();
+    }
+
+    // The frame in root coordinates: the client grown by the frame extents the window manager
+    // gives, else the root's child that holds the client.
+    QRectF boundsOf(size_t index, const xcb_get_geometry_reply_t& frame,
+                    const xcb_get_geometry_reply_t& client,
+                    const xcb_translate_coordinates_reply_t& origin) const {
+        const std::vector<quint32> extents = values(index, XAtom::NetFrameExtents);
+        if (extents.size() != 4) {
+            return outerRect(frame);
+        }
+        const QRectF outer = outerRect(client);
+        return QRectF(origin.dst_x - client.border_width - double(extents[0]),
+                      origin.dst_y - client.border_width - double(extents[2]),
+                      outer.width() + extents[0] + extents[1],
+                      outer.height() + extents[2] + extents[3]);
+    }
+
+    bool onCurrentDesktop(size_t index) const {
+        const std::vector<quint32> desktop = values(index, XAtom::NetWmDesktop);
+        const std::optional<quint32> current =
+            currentDesktop_ ? currentDesktop_->first32() : std::nullopt;
+        return desktop.empty() || !current || desktop.front() == allDesktops ||
+               desktop.front() == *current;
+    }
+
+    bool meetsScreen(const QRectF& bounds) const {
+        return std::any_of(screens_.begin(), screens_.end(),
+                           [&](const QRectF& screen) { return screen.intersects(bounds); });
+    }
+
+    // The frame's opacity, else the client's, else opaque.
+    double alphaOf(size_t index) const {
+        const xcb_atom_t opacity = atom(XAtom::NetWmWindowOpacity);
+        std::optional<XProperty> alpha = frames_.get(index, opacity);
+        if (!alpha || topLevels_[index].frame == topLevels_[index].client) {
+            alpha = clients_.property(index, opacity);
+        }
+        const std::optional<quint32> value = alpha ? alpha->first32() : std::nullopt;
+        return value ? *value / opaque : 1.0;
+    }
+
+    const XcbConnection& x_;
+    const std::vector<XcbTopLevel>& topLevels_;
+    xcb_get_property_cookie_t desktopCookie_;
+    xcb_randr_get_monitors_cookie_t monitorsCookie_;
+    std::vector<Requests> requests_;
+    XcbClientBatch clients_;
+    XcbPropertyBatch frames_;
+    std::optional<XProperty> currentDesktop_;
+    QList<QRectF> screens_;
+};
+
 }  // namespace
 
 X11WindowServer::X11WindowServer() : X11WindowServer(Settings{}) {}
@@ -105,132 +262,23 @@ std::optional<QVariantList> X11WindowServer::windowList(quint32 options, quint32
     if (connection == nullptr) {
         return std::nullopt;
     }
-    const XcbConnection& x = *connection;
-    xcb_connection_t* const c = x.raw();
-    std::vector<XcbTopLevel> topLevels = xcbTopLevels(x);
+    std::vector<XcbTopLevel> topLevels = xcbTopLevels(*connection);
     if ((options & optionOnScreenOnly) != 0) {
         // An unmapped top-level shows nothing: no need to ask about it.
         std::erase_if(topLevels, [](const XcbTopLevel& window) { return !window.mapped; });
     }
-
-    // Every request of every window first, then the replies: one round trip for all of them.
-    const auto desktopCookie = x.requestProperty(x.root(), x.atom(XAtom::NetCurrentDesktop), 1);
-    xcb_randr_get_monitors_cookie_t monitorsCookie{};
-    if (x.hasMonitors()) {
-        monitorsCookie = xcb_randr_get_monitors(c, x.root(), 1);
-    }
-    std::vector<xcb_window_t> clients;
-    std::vector<xcb_window_t> frames;
-    struct Requests {
-        xcb_get_geometry_cookie_t frame;
-        xcb_get_geometry_cookie_t client;
-        xcb_translate_coordinates_cookie_t origin;
-        xcb_get_window_attributes_cookie_t attributes;
-    };
-    std::vector<Requests> requests;
-    for (const XcbTopLevel& window : topLevels) {
-        clients.push_back(window.client);
-        frames.push_back(window.frame);
-        requests.push_back({xcb_get_geometry(c, window.frame), xcb_get_geometry(c, window.client),
-                            xcb_translate_coordinates(c, window.client, x.root(), 0, 0),
-                            xcb_get_window_attributes(c, window.client)});
-    }
-    const xcb_atom_t netWmName = x.atom(XAtom::NetWmName);
-    const xcb_atom_t windowType = x.atom(XAtom::NetWmWindowType);
-    const xcb_atom_t windowState = x.atom(XAtom::NetWmState);
-    const xcb_atom_t windowDesktop = x.atom(XAtom::NetWmDesktop);
-    const xcb_atom_t frameExtents = x.atom(XAtom::NetFrameExtents);
-    const xcb_atom_t opacity = x.atom(XAtom::NetWmWindowOpacity);
-    const xcb_atom_t screenSaver = x.atom(XAtom::ScreensaverVersion);
-    const XcbClientBatch clientProperties(x, clients,
-                                          {netWmName, XCB_ATOM_WM_NAME, windowType, windowState,
-                                           windowDesktop, frameExtents, opacity, screenSaver},
-                                          settings_.useClientIds);
-    const XcbPropertyBatch frameProperties(x, frames, {opacity});
-
-    const std::optional<XProperty> currentDesktop = x.property(desktopCookie);
-    const QList<QRectF> screens = monitorRects(x, monitorsCookie);
-    const xcb_atom_t utf8 = x.atom(XAtom::Utf8String);
-
-    struct Window {
-        QVariantMap record;
-        qint64 pid;
-        WindowHints hints;
-    };
-    std::vector<Window> windows;
+    const WindowListReader reader(*connection, topLevels, settings_.useClientIds);
+    std::vector<WindowListReader::Window> windows;
+    QHash<qint64, QList<WindowHints>> hintsByProcess;
     for (size_t i = 0; i < topLevels.size(); ++i) {
-        const auto frameGeometry = x.reply(xcb_get_geometry_reply, requests[i].frame);
-        const auto clientGeometry = x.reply(xcb_get_geometry_reply, requests[i].client);
-        const auto origin = x.reply(xcb_translate_coordinates_reply, requests[i].origin);
-        const auto attributes = x.reply(xcb_get_window_attributes_reply, requests[i].attributes);
-        const std::optional<qint64> pid = clientProperties.ownerPid(i);
-        if (!pid || !frameGeometry || !clientGeometry || !origin || !attributes) {
-            continue;  // no owner to name, or the window went away meanwhile
+        if (std::optional<WindowListReader::Window> window = reader.read(i, options)) {
+            hintsByProcess[window->pid].append(window->hints);
+            windows.push_back(std::move(*window));
         }
-        const auto values = [&](xcb_atom_t atom) {
-            const auto& value = clientProperties.property(i, atom);
-            return value ? value->values32() : std::vector<quint32>();
-        };
-        const std::vector<quint32> types = values(windowType);
-        const std::vector<quint32> states = values(windowState);
-        const qlonglong layer =
-            layerOf(x, types, states, clientProperties.property(i, screenSaver).has_value());
-        if ((options & optionExcludeDesktopElements) != 0 && layer == desktopLayer) {
-            continue;
-        }
-
-        QRectF bounds = outerRect(*frameGeometry);
-        if (const std::vector<quint32> extents = values(frameExtents); extents.size() == 4) {
-            const QRectF client = outerRect(*clientGeometry);
-            bounds = QRectF(origin->dst_x - clientGeometry->border_width - double(extents[0]),
-                            origin->dst_y - clientGeometry->border_width - double(extents[2]),
-                            client.width() + extents[0] + extents[1],
-                            client.height() + extents[2] + extents[3]);
-        }
-
-        const std::vector<quint32> desktop = values(windowDesktop);
-        const std::optional<quint32> current =
-            currentDesktop ? currentDesktop->first32() : std::nullopt;
-        const bool onCurrentDesktop = desktop.empty() || !current ||
-                                      desktop.front() == allDesktops || desktop.front() == *current;
-        const bool meetsScreen =
-            std::any_of(screens.begin(), screens.end(),
-                        [&](const QRectF& screen) { return screen.intersects(bounds); });
-        const bool onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                              !contains(states, x.atom(XAtom::NetWmStateHidden)) &&
-                              onCurrentDesktop && meetsScreen;
-        if ((options & optionOnScreenOnly) != 0 && !onScreen) {
-            continue;
-        }
-
-        std::optional<XProperty> alpha = frameProperties.get(i, opacity);
-        if (!alpha || frames[i] == clients[i]) {
-            alpha = clientProperties.property(i, opacity);
-        }
-        const auto& name = clientProperties.property(i, netWmName);
-        const auto& legacyName = clientProperties.property(i, XCB_ATOM_WM_NAME);
-
-        QVariantMap record;
-        record.insert(WindowListKey::number, uint(clients[i]));
-        if (name || legacyName) {
-            record.insert(WindowListKey::name, (name ? name : legacyName)->text(utf8));
-        }
-        record.insert(WindowListKey::ownerPID, qlonglong(*pid));
-        record.insert(WindowListKey::bounds, boundsRecord(bounds));
-        record.insert(WindowListKey::layer, layer);
-        const std::optional<quint32> alphaValue = alpha ? alpha->first32() : std::nullopt;
-        record.insert(WindowListKey::alpha, alphaValue ? *alphaValue / opaque : 1.0);
-        record.insert(WindowListKey::sharingState, uint(1));
-        record.insert(WindowListKey::isOnScreen, qlonglong(onScreen ? 1 : 0));
-        windows.push_back({std::move(record), *pid, clientProperties.hints(i)});
     }
 
     // Owner names: each process's application as its desktop entry names it, else the class of
     // the window's WM_CLASS.
-    QHash<qint64, QList<WindowHints>> hintsByProcess;
-    for (const Window& window : windows) {
-        hintsByProcess[window.pid].append(window.hints);
-    }
     QHash<qint64, QString> applicationNames;
     for (auto it = hintsByProcess.cbegin(); it != hintsByProcess.cend(); ++it) {
         const DesktopEntryPtr entry =
@@ -239,9 +287,8 @@ std::optional<QVariantList> X11WindowServer::windowList(quint32 options, quint32
     }
     QVariantList list;
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
-        const QString ownerName = applicationNames.value(window->pid).isEmpty()
-                                      ? window->hints.wmClass
-                                      : applicationNames.value(window->pid);
+        const QString application = applicationNames.value(window->pid);
+        const QString ownerName = application.isEmpty() ? window->hints.wmClass : application;
         if (!ownerName.isEmpty()) {
             window->record.insert(WindowListKey::ownerName, ownerName);
         }
