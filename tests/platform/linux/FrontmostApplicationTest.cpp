@@ -1,3 +1,4 @@
+#include "LocaleEnvironment.h"
 #include "QtPrinters.h"
 #include "TestDesktop.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -18,8 +19,8 @@ qint64 frontmostPid(const Workspace& workspace) {
 
 TEST(FrontmostApplication, TheActiveWindowsProcessWithItsDesktopEntry) {
     TestDesktop& desktop = TestDesktop::instance();
-    qputenv("LANG", "C");
-    qunsetenv("LANGUAGE");
+    LocaleEnvironment locale;
+    locale.set("", "C");
     const auto workspace = LinuxPlatform::makeWorkspace();
     WindowHelperProcess known({"--class", "keepsnap-helper-test,KeepsnapHelperTest", "--focus"});
     ASSERT_TRUE(known.ready());

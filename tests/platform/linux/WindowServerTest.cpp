@@ -1,3 +1,4 @@
+#include "LocaleEnvironment.h"
 #include "QtPrinters.h"
 #include "TestDesktop.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -267,8 +268,8 @@ TEST(WindowServer, OwnersComeFromTheResourceExtensionElseFromPidsOfThisHost) {
 
 TEST(WindowServer, OwnerNamesComeFromTheApplicationsDesktopEntry) {
     TestDesktop::instance();
-    qputenv("LANG", "C");
-    qunsetenv("LANGUAGE");
+    LocaleEnvironment locale;
+    locale.set("", "C");
     const auto server = LinuxPlatform::makeWindowServer();
     const auto known = helper({"--class", "keepsnap-helper-test,KeepsnapHelperTest"});
     const auto other = helper({"--class", "keepsnap-other,KeepsnapOther"});

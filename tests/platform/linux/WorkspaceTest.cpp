@@ -1,4 +1,5 @@
 #include "FakeProc.h"
+#include "LocaleEnvironment.h"
 #include "QtPrinters.h"
 #include "TestDesktop.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -13,44 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-const char* const localeVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-// Sets the locale variables for one test and puts the old values back.
-class LocaleEnvironment {
-public:
-    LocaleEnvironment() {
-        for (const char* name : localeVariables) {
-            saved_.append(qgetenv(name));
-            present_.append(qEnvironmentVariableIsSet(name));
-        }
-    }
-    ~LocaleEnvironment() {
-        for (qsizetype i = 0; i < saved_.size(); ++i) {
-            if (present_[i]) {
-                qputenv(localeVariables[i], saved_[i]);
-            } else {
-                qunsetenv(localeVariables[i]);
-            }
-        }
-    }
-    LocaleEnvironment(const LocaleEnvironment&) = delete;
-    LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
-
-    void set(const char* language, const char* lang) {
-        for (const char* name : localeVariables) {
-            qunsetenv(name);
-        }
-        if (*language != '\0') {
-            qputenv("LANGUAGE", language);
-        }
-        qputenv("LANG", lang);
-    }
-
-private:
-    QList<QByteArray> saved_;
-    QList<bool> present_;
-};
 
 QString homeEntry(const QString& id) {
     return TestDesktop::instance().homeApplications() + u'/' + id + ".desktop";
