@@ -16,6 +16,9 @@
 //   --gtk-id ID, --kde-desktop-file ID
 //   --transient-for ID      WM_TRANSIENT_FOR: a dialog of that window (of any process)
 //   --focus                 asks the window manager to activate the first window once mapped
+//   --input-focus           gives the first window the input focus itself once mapped
+//   --fake-frame            puts each window in a frame of its own and marks it WM_STATE, as a
+//                           window manager without EWMH would (for a display without one)
 //   --count N               opens N windows
 //
 // Lines on standard input: "activate [index]" asks the window manager to activate a window,
@@ -58,6 +61,8 @@ struct Options {
     std::string kdeDesktopFile;
     uint32_t transientFor = 0;
     bool focus = false;
+    bool inputFocus = false;
+    bool fakeFrame = false;
     int count = 1;
 };
 
@@ -127,6 +132,10 @@ Options parse(int argc, char** argv) {
             options.kdeDesktopFile = value();
         } else if (flag == "--transient-for") {
             options.transientFor = static_cast<uint32_t>(std::stoul(value()));
+        } else if (flag == "--input-focus") {
+            options.inputFocus = true;
+        } else if (flag == "--fake-frame") {
+            options.fakeFrame = true;
         } else if (flag == "--focus") {
             options.focus = true;
         } else if (flag == "--count") {
@@ -206,13 +215,27 @@ private:
 
 xcb_window_t openWindow(Display& display, const Options& options, int index) {
     xcb_connection_t* const c = display.connection();
+    xcb_window_t parent = display.screen().root;
+    int16_t x = options.x;
+    int16_t y = options.y;
+    if (options.fakeFrame) {
+        parent = xcb_generate_id(c);
+        const uint32_t frameValues[] = {display.screen().black_pixel};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, parent, display.screen().root, x, y,
+                          options.width + 10, options.height + 25, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          display.screen().root_visual, XCB_CW_BACK_PIXEL, frameValues);
+        x = 5;
+        y = 20;
+    }
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = {display.screen().white_pixel, options.overrideRedirect ? 1u : 0u,
                                XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, display.screen().root, options.x, options.y,
-                      options.width, options.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      display.screen().root_visual,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, x, y, options.width, options.height,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen().root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    if (options.fakeFrame) {
+        display.set32(window, "WM_STATE", display.atom("WM_STATE"), {1, 0});
+    }
 
     const std::string title =
         index == 0 ? options.title : options.title + " " + std::to_string(index + 1);
@@ -271,6 +294,9 @@ xcb_window_t openWindow(Display& display, const Options& options, int index) {
         display.set32(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, {options.transientFor});
     }
     xcb_map_window(c, window);
+    if (parent != display.screen().root) {
+        xcb_map_window(c, parent);
+    }
     return window;
 }
 
@@ -298,8 +324,10 @@ int main(int argc, char** argv) {
                 shown = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto* const property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                shown =
-                    property->atom == wmState ? property->window : xcb_window_t{XCB_WINDOW_NONE};
+                // A fake frame's client has WM_STATE from the start: wait for it to be mapped.
+                shown = property->atom == wmState && !options.fakeFrame
+                            ? property->window
+                            : xcb_window_t{XCB_WINDOW_NONE};
             }
             std::free(event);
             if (shown != XCB_WINDOW_NONE && !announced[shown]) {
@@ -314,6 +342,11 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
                 if (options.focus && shown == windows.front()) {
                     display.activate(shown);
+                }
+                if (options.inputFocus && shown == windows.front()) {
+                    xcb_set_input_focus(display.connection(), XCB_INPUT_FOCUS_PARENT, shown,
+                                        XCB_CURRENT_TIME);
+                    xcb_flush(display.connection());
                 }
             }
         }
