@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTest>
 
 namespace {
 
@@ -57,4 +58,16 @@ WindowHelperProcess::~WindowHelperProcess() {
 void WindowHelperProcess::activate(int index) {
     process_.write("activate " + QByteArray::number(index) + '\n');
     process_.waitForBytesWritten(1000);
+}
+
+bool WindowHelperProcess::activateUntil(const std::function<bool()>& done, int index,
+                                        int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        activate(index);
+        if (QTest::qWaitFor(done, 500)) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -24,7 +24,8 @@ TEST(FrontmostApplication, TheActiveWindowsProcessWithItsDesktopEntry) {
     const auto workspace = LinuxPlatform::makeWorkspace();
     WindowHelperProcess known({"--class", "keepsnap-helper-test,KeepsnapHelperTest", "--focus"});
     ASSERT_TRUE(known.ready());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == known.pid(); }));
+    ASSERT_TRUE(known.activateUntil([&] { return frontmostPid(*workspace) == known.pid(); }))
+        << frontmostPid(*workspace) << " instead of " << known.pid();
 
     const RunningApplicationPtr app = workspace->frontmostApplication();
     ASSERT_TRUE(app);
@@ -36,11 +37,11 @@ TEST(FrontmostApplication, TheActiveWindowsProcessWithItsDesktopEntry) {
 
     WindowHelperProcess other({"--class", "keepsnap-other,KeepsnapOther", "--focus"});
     ASSERT_TRUE(other.ready());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == other.pid(); }));
+    ASSERT_TRUE(other.activateUntil([&] { return frontmostPid(*workspace) == other.pid(); }));
     EXPECT_FALSE(workspace->frontmostApplication()->bundleIdentifier());
 
-    known.activate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == known.pid(); }));
+    EXPECT_TRUE(known.activateUntil([&] { return frontmostPid(*workspace) == known.pid(); }))
+        << frontmostPid(*workspace) << " instead of " << known.pid();
 }
 
 TEST(FrontmostApplication, ATransientWindowStandsForItsOwner) {
@@ -49,11 +50,11 @@ TEST(FrontmostApplication, ATransientWindowStandsForItsOwner) {
     WindowHelperProcess owner({"--title", "Owner"});
     WindowHelperProcess other({"--title", "Other", "--focus"});
     ASSERT_TRUE(owner.ready() && other.ready());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == other.pid(); }));
+    ASSERT_TRUE(other.activateUntil([&] { return frontmostPid(*workspace) == other.pid(); }));
     WindowHelperProcess dialog(
         {"--type", "dialog", "--transient-for", QString::number(owner.window()), "--focus"});
     ASSERT_TRUE(dialog.ready());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontmostPid(*workspace) == owner.pid(); }))
+    EXPECT_TRUE(dialog.activateUntil([&] { return frontmostPid(*workspace) == owner.pid(); }))
         << frontmostPid(*workspace) << " dialog " << dialog.pid();
 }
 
@@ -73,6 +74,6 @@ TEST(FrontmostApplication, IdsDeclaredByAProcesssWindowsNameItsEntryAsSoonAsThey
     WindowHelperProcess kde(
         {"--kde-desktop-file", "org.kde.example", "--class", "x,ExampleEditor"});
     ASSERT_TRUE(kde.ready());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return idOf(kde.pid()) == "org.kde.example"; }, 300))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idOf(kde.pid()) == "org.kde.example"; }, 700))
         << idOf(kde.pid()).toStdString();
 }

@@ -202,10 +202,8 @@ TEST(WindowServer, WindowsAreListedFrontToBack) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return inOrder({c->window(), b->window(), a->window()});
     })) << "the newest window is in front";
-    a->activate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inOrder({a->window(), c->window(), b->window()}); }));
-    b->activate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inOrder({b->window(), a->window(), c->window()}); }));
+    EXPECT_TRUE(a->activateUntil([&] { return inOrder({a->window(), c->window(), b->window()}); }));
+    EXPECT_TRUE(b->activateUntil([&] { return inOrder({b->window(), a->window(), c->window()}); }));
 }
 
 TEST(WindowServer, HiddenAndOffScreenWindowsAreOnlyInTheFullList) {
