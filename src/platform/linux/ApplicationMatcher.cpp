@@ -1,0 +1,119 @@
+#include "platform/linux/ApplicationMatcher.h"
+
+#include "platform/linux/CommandLine.h"
+
+namespace {
+
+DesktopEntryPtr sandbox(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+    if (const auto flatpak = process.flatpakApplication()) {
+        if (DesktopEntryPtr entry = entries.byId(*flatpak)) {
+            return entry;
+        }
+    }
+    if (const auto snap = process.environment("BAMF_DESKTOP_FILE_HINT")) {
+        return entries.byFileOrId(*snap);
+    }
+    return nullptr;
+}
+
+DesktopEntryPtr declaredByWindows(const DesktopEntryIndex& entries,
+                                  const QList<WindowHints>& windows) {
+    for (const WindowHints& window : windows) {
+        for (const QString& id : {window.kdeDesktopFile, window.gtkApplicationId}) {
+            if (DesktopEntryPtr entry = id.isEmpty() ? nullptr : entries.byId(id)) {
+                return entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+DesktopEntryPtr windowClass(const DesktopEntryIndex& entries, const QList<WindowHints>& windows) {
+    for (const WindowHints& window : windows) {
+        for (const QString& name : {window.wmInstance, window.wmClass}) {
+            if (DesktopEntryPtr entry = entries.byStartupWMClass(name)) {
+                return entry;
+            }
+        }
+    }
+    for (const WindowHints& window : windows) {
+        for (const QString& name : {window.wmInstance, window.wmClass}) {
+            const QString lower = name.toLower();
+            QString dashed = lower;
+            dashed.replace(u' ', u'-');
+            for (const QString& id : {name, lower, dashed}) {
+                if (DesktopEntryPtr entry = id.isEmpty() ? nullptr : entries.byId(id)) {
+                    return entry;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+DesktopEntryPtr systemdUnit(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+    for (const QString& unit : process.cgroupUnits()) {
+        if (!unit.startsWith(u"app-")) {
+            continue;
+        }
+        const bool scope = unit.endsWith(u".scope");
+        QString stem = unit.mid(4, unit.lastIndexOf(u'.') - 4);
+        if (!scope) {
+            stem = stem.section(u'@', 0, 0);
+        }
+        // Escaped ids hold no bare '-', so the bare ones part launcher, id and random suffix.
+        QStringList parts = stem.split(u'-');
+        if (scope) {
+            parts.removeLast();
+        }
+        QStringList candidates;
+        if (parts.size() > 1) {
+            candidates.append(parts.mid(1).join(u'-'));
+        }
+        candidates.append(parts.join(u'-'));
+        for (const QString& candidate : candidates) {
+            if (DesktopEntryPtr entry =
+                    candidate.isEmpty() ? nullptr : entries.byId(unescapeUnitName(candidate))) {
+                return entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+DesktopEntryPtr launchedByGio(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+    const auto file = process.environment("GIO_LAUNCHED_DESKTOP_FILE");
+    const auto pid = process.environment("GIO_LAUNCHED_DESKTOP_FILE_PID");
+    if (!file || !pid || pid->toLongLong() != process.pid()) {
+        return nullptr;
+    }
+    return entries.byFileOrId(*file);
+}
+
+DesktopEntryPtr commandLine(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+    return entries.byProgram(launchedProgram(process.commandLine()));
+}
+
+}  // namespace
+
+ApplicationMatcher::ApplicationMatcher(std::shared_ptr<DesktopEntries> entries)
+    : entries_(std::move(entries)) {}
+
+DesktopEntryPtr ApplicationMatcher::match(const ProcessInfo& process,
+                                          const QList<WindowHints>& windows) const {
+    // One index for all lookups of one match, and each distinct window's hints once.
+    const DesktopEntryIndexPtr index = entries_->index();
+    const DesktopEntryIndex& entries = *index;
+    QList<WindowHints> distinct;
+    for (const WindowHints& window : windows) {
+        if (!distinct.contains(window)) {
+            distinct.append(window);
+        }
+    }
+    DesktopEntryPtr entry = sandbox(entries, process);
+    entry = entry ? entry : declaredByWindows(entries, distinct);
+    entry = entry ? entry : windowClass(entries, distinct);
+    entry = entry ? entry : systemdUnit(entries, process);
+    entry = entry ? entry : launchedByGio(entries, process);
+    return entry ? entry : commandLine(entries, process);
+}

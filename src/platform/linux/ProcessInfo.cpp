@@ -1,0 +1,131 @@
+#include "platform/linux/ProcessInfo.h"
+
+#pragma push_macro("signals")
+#undef signals
+#include <glib.h>
+#pragma pop_macro("signals")
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+int hexValue(QChar c) {
+    const int digit = c.isDigit() ? c.unicode() - '0' : c.toLower().unicode() - 'a' + 10;
+    return (digit >= 0 && digit < 16) ? digit : -1;
+}
+
+}  // namespace
+
+ProcessInfo::ProcessInfo(QString procRoot, qint64 pid)
+    : procRoot_(std::move(procRoot)), pid_(pid) {}
+
+QString ProcessInfo::path(const QString& name) const {
+    return procRoot_ + u'/' + QString::number(pid_) + u'/' + name;
+}
+
+bool ProcessInfo::exists() const {
+    return pid_ > 0 && QFileInfo(path({})).isDir();
+}
+
+std::optional<QString> ProcessInfo::executable() const {
+    QString target = QFile::symLinkTarget(path(QStringLiteral("exe")));
+    if (target.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted)) {
+        target.chop(deleted.size());
+    }
+    return target;
+}
+
+QStringList ProcessInfo::commandLine() const {
+    QByteArray bytes = readFile(path(QStringLiteral("cmdline")));
+    if (bytes.endsWith('\0')) {
+        bytes.chop(1);
+    }
+    QStringList arguments;
+    if (bytes.isEmpty()) {
+        return arguments;
+    }
+    for (const QByteArray& argument : bytes.split('\0')) {
+        arguments.append(QString::fromLocal8Bit(argument));
+    }
+    return arguments;
+}
+
+std::optional<QString> ProcessInfo::environment(const QByteArray& name) const {
+    if (!environ_) {
+        environ_ = readFile(path(QStringLiteral("environ")));
+    }
+    const QByteArray prefix = name + '=';
+    for (const QByteArray& entry : environ_->split('\0')) {
+        if (entry.startsWith(prefix)) {
+            return QString::fromLocal8Bit(entry.mid(prefix.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList ProcessInfo::cgroupUnits() const {
+    // "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-org.gnome.Foo-12.scope"
+    QStringList units;
+    for (const QByteArray& line : readFile(path(QStringLiteral("cgroup"))).split('\n')) {
+        const QString cgroupPath = QString::fromUtf8(line).section(u':', 2);
+        QStringList components = cgroupPath.split(u'/', Qt::SkipEmptyParts);
+        std::reverse(components.begin(), components.end());
+        for (const QString& component : components) {
+            if (component.endsWith(u".scope") || component.endsWith(u".service")) {
+                units.append(component);
+            }
+        }
+    }
+    return units;
+}
+
+std::optional<QString> ProcessInfo::flatpakApplication() const {
+    const QByteArray file = QFile::encodeName(path(QStringLiteral("root/.flatpak-info")));
+    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> info(g_key_file_new(),
+                                                                     &g_key_file_free);
+    if (!g_key_file_load_from_file(info.get(), file.constData(), G_KEY_FILE_NONE, nullptr)) {
+        return std::nullopt;
+    }
+    gchar* const name = g_key_file_get_string(info.get(), "Application", "name", nullptr);
+    if (name == nullptr) {
+        return std::nullopt;
+    }
+    const QString result = QString::fromUtf8(name);
+    g_free(name);
+    return result;
+}
+
+QString unescapeUnitName(const QString& name) {
+    QByteArray bytes;
+    const QByteArray utf8 = name.toUtf8();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\\' && i + 3 < utf8.size() && utf8[i + 1] == 'x') {
+            const int high = hexValue(QChar::fromLatin1(utf8[i + 2]));
+            const int low = hexValue(QChar::fromLatin1(utf8[i + 3]));
+            if (high >= 0 && low >= 0) {
+                bytes.append(static_cast<char>(high * 16 + low));
+                i += 3;
+                continue;
+            }
+        }
+        bytes.append(utf8[i]);
+    }
+    return QString::fromUtf8(bytes);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What /proc tells of one process. Each file is read when first asked for; a file that cannot be
+// read (the process ended, or belongs to another user) reads as empty.
+class ProcessInfo {
+public:
+    ProcessInfo(QString procRoot, qint64 pid);
+
+    qint64 pid() const { return pid_; }
+    bool exists() const;
+    // The file the process runs (the target of exe), without a " (deleted)" mark.
+    std::optional<QString> executable() const;
+    QStringList commandLine() const;
+    std::optional<QString> environment(const QByteArray& name) const;
+    // The systemd units the process's control group lies in, innermost first, unescaped later.
+    QStringList cgroupUnits() const;
+    // Flatpak's application id from the sandbox's .flatpak-info.
+    std::optional<QString> flatpakApplication() const;
+
+private:
+    QString path(const QString& name) const;
+
+    QString procRoot_;
+    qint64 pid_;
+    mutable std::optional<QByteArray> environ_;
+};
+
+// Undoes systemd's unit-name escaping: "\x2d" is "-".
+QString unescapeUnitName(const QString& name);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A /proc tree in a temporary folder. Its process ids lie above the kernel's limit, so no real
+// process (nor its windows) can be taken for them.
+class FakeProc {
+public:
+    struct Process {
+        QStringList commandLine;
+        QStringList environment;  // "NAME=value"
+        QByteArray cgroup;
+        QByteArray flatpakInfo;
+        QString executable;  // the target of exe
+    };
+
+    static constexpr qint64 firstPid = 5000000;
+
+    QString root() const { return dir_.path(); }
+    void add(qint64 pid, const Process& process);
+
+private:
+    QTemporaryDir dir_;
+};

@@ -1,0 +1,98 @@
+#include "TestDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <cstdlib>
+
+TestDesktop& TestDesktop::instance() {
+    static TestDesktop desktop;
+    return desktop;
+}
+
+QString TestDesktop::homeApplications() const {
+    return dir_.filePath("home/applications");
+}
+
+QString TestDesktop::systemApplications() const {
+    return dir_.filePath("system/applications");
+}
+
+QString TestDesktop::path(const QString& name) const {
+    return dir_.filePath(name);
+}
+
+void TestDesktop::write(const QString& path, const QByteArray& contents) {
+    QDir().mkpath(path.section(u'/', 0, -2));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(contents);
+    }
+}
+
+QString TestDesktop::program(const QString& name) const {
+    const QString file = path("bin/" + name);
+    if (!QFile::exists(file)) {
+        write(file, "#!/bin/sh\n");
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner);
+    }
+    return file;
+}
+
+TestDesktop::TestDesktop() {
+    setenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("home")).constData(), 1);
+    setenv("XDG_DATA_DIRS", QFile::encodeName(dir_.filePath("system")).constData(), 1);
+    setenv("PATH", QFile::encodeName(path("bin") + ":" + qEnvironmentVariable("PATH")).constData(),
+           1);
+
+    // The system's MIME database and icon themes, without its applications.
+    QDir().mkpath(dir_.filePath("system"));
+    QFile::link("/usr/share/mime", dir_.filePath("system/mime"));
+    QFile::link("/usr/share/icons", dir_.filePath("system/icons"));
+
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QDir().mkpath(path("icons"));
+    icon.save(path("icons/editor.png"));
+    for (const char* name :
+         {"sandboxed", "snapped", "kexample", "gexample", "viewer", "scoped", "mytool", "launched",
+          "vendor-app-bin", "try-launcher", "later", "loose"}) {
+        program(name);
+    }
+
+    const auto entry = [](const QByteArray& lines) {
+        return "[Desktop Entry]\nType=Application\n" + lines;
+    };
+    const auto exec = [this](const QString& name) {
+        return "Exec=" + QFile::encodeName(program(name)) + "\n";
+    };
+    const QString home = homeApplications();
+    const QString system = systemApplications();
+    write(home + "/org.example.Editor.desktop",
+          entry("Name=Example Editor\nName[de]=Beispieleditor\n"
+                "Name[de_CH]=Beispieleditor (Schweiz)\nName[fr]=Éditeur d'exemple\n"
+                "StartupWMClass=ExampleEditor\nIcon=" +
+                QFile::encodeName(path("icons/editor.png")) + "\n" + exec("editor")));
+    write(system + "/org.example.Editor.desktop",
+          entry("Name=Shadowed Editor\n" + exec("editor-old")));
+    write(system + "/org.example.Sandboxed.desktop", entry("Name=Sandboxed\nExec=sandboxed\n"));
+    write(system + "/example_snap.desktop", entry("Name=Snapped\nExec=snapped\n"));
+    write(system + "/org.kde.example.desktop", entry("Name=KDE Example\nExec=kexample\n"));
+    write(system + "/org.example.Gtk.desktop", entry("Name=GTK Example\nExec=gexample\n"));
+    write(system + "/example-viewer.desktop", entry("Name=Example Viewer\nExec=viewer\n"));
+    write(system + "/org.example.Scoped.desktop", entry("Name=Scoped\nExec=scoped\n"));
+    write(system + "/my-tool.desktop", entry("Name=My Tool\nExec=mytool\n"));
+    write(system + "/org.example.Launched.desktop", entry("Name=Launched\nExec=launched\n"));
+    write(system + "/org.example.Script.desktop",
+          entry("Name=Script\nExec=python3 /usr/share/example/script.py %U\n"));
+    write(system + "/org.example.Tool.desktop",
+          entry("Name=Tool\nIcon=folder\nExec=env GDK_BACKEND=x11 /usr/bin/example-tool %U\n"));
+    write(system + "/vendor/app.desktop", entry("Name=Vendor App\nExec=vendor-app-bin\n"));
+    write(system + "/org.example.Try.desktop",
+          entry("Name=Try\nExec=try-launcher\nTryExec=" + QFile::encodeName(program("try-tool")) +
+                "\n"));
+    write(system + "/keepsnap.helper.desktop",
+          entry("Name=Keepsnap Helper Test\nStartupWMClass=KeepsnapHelperTest\n" +
+                exec("helper-launch")));
+}

@@ -1,0 +1,153 @@
+#include "FakeProc.h"
+#include "LocaleEnvironment.h"
+#include "QtPrinters.h"
+#include "TestDesktop.h"
+#include "platform/linux/LinuxPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace {
+
+QString homeEntry(const QString& id) {
+    return TestDesktop::instance().homeApplications() + u'/' + id + ".desktop";
+}
+
+}  // namespace
+
+TEST(Workspace, RunningApplicationOfAProcessWithAndWithoutADesktopEntry) {
+    TestDesktop::instance();
+    LocaleEnvironment locale;
+    locale.set("", "C");
+    FakeProc proc;
+    const qint64 matched = FakeProc::firstPid;
+    const qint64 unmatched = FakeProc::firstPid + 1;
+    proc.add(matched, {{"/opt/example/bin/editor"},
+                       {},
+                       "0::/user.slice/app-org.example.Editor-7.scope\n",
+                       {},
+                       "/opt/example/bin/editor (deleted)"});
+    proc.add(unmatched, {{"/usr/bin/unknown"}, {}, {}, {}, "/usr/bin/unknown"});
+    const auto workspace = LinuxPlatform::makeWorkspace(proc.root());
+
+    const RunningApplicationPtr app = workspace->runningApplication(matched);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->processIdentifier(), matched);
+    EXPECT_EQ(app->executableURL(), QUrl::fromLocalFile("/opt/example/bin/editor"));
+    EXPECT_EQ(app->bundleIdentifier(), "org.example.Editor");
+    EXPECT_EQ(app->bundleURL(), QUrl::fromLocalFile(homeEntry("org.example.Editor")))
+        << "the entry in XDG_DATA_HOME shadows the one in XDG_DATA_DIRS";
+    EXPECT_EQ(app->localizedName(), "Example Editor");
+
+    const RunningApplicationPtr plain = workspace->runningApplication(unmatched);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->executableURL(), QUrl::fromLocalFile("/usr/bin/unknown"));
+    EXPECT_FALSE(plain->bundleIdentifier());
+    EXPECT_FALSE(plain->bundleURL());
+    EXPECT_FALSE(plain->localizedName());
+
+    EXPECT_FALSE(workspace->runningApplication(FakeProc::firstPid + 2)) << "no such process";
+    EXPECT_FALSE(workspace->runningApplication(0));
+}
+
+TEST(Workspace, LocalizedNamesFollowTheLanguageWithFallbacks) {
+    TestDesktop::instance();
+    LocaleEnvironment locale;
+    FakeProc proc;
+    proc.add(FakeProc::firstPid, {{}, {}, "0::/app-org.example.Editor-7.scope\n", {}, {}});
+    const auto workspace = LinuxPlatform::makeWorkspace(proc.root());
+    const QUrl entry = QUrl::fromLocalFile(homeEntry("org.example.Editor"));
+    const struct {
+        const char* language;
+        const char* lang;
+        QString name;
+    } cases[] = {
+        {"", "C", "Example Editor"},
+        {"", "de_DE.UTF-8", "Beispieleditor"},
+        {"", "de_CH.UTF-8", "Beispieleditor (Schweiz)"},
+        {"fr:de", "de_DE.UTF-8", "Éditeur d'exemple"},
+        {"it:de_AT", "en_US.UTF-8", "Beispieleditor"},
+        {"", "pt_BR.UTF-8", "Example Editor"},
+    };
+    for (const auto& test : cases) {
+        locale.set(test.language, test.lang);
+        const std::string what = std::string("LANGUAGE=") + test.language + " LANG=" + test.lang;
+        EXPECT_EQ(workspace->localizedName(entry), test.name) << what;
+        const RunningApplicationPtr app = workspace->runningApplication(FakeProc::firstPid);
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->localizedName(), test.name) << what;
+    }
+}
+
+TEST(Workspace, ApplicationLocationsAndTheNamesOfLocations) {
+    TestDesktop& desktop = TestDesktop::instance();
+    LocaleEnvironment locale;
+    locale.set("", "C");
+    const auto workspace = LinuxPlatform::makeWorkspace();
+
+    EXPECT_EQ(workspace->urlForApplication("org.example.Editor"),
+              QUrl::fromLocalFile(homeEntry("org.example.Editor")));
+    EXPECT_EQ(workspace->urlForApplication("vendor-app"),
+              QUrl::fromLocalFile(desktop.systemApplications() + "/vendor/app.desktop"));
+    EXPECT_FALSE(workspace->urlForApplication("org.example.Missing"));
+    EXPECT_FALSE(workspace->urlForApplication(""));
+
+    const QString elsewhere = desktop.path("elsewhere/loose.desktop");
+    TestDesktop::write(elsewhere, "[Desktop Entry]\nType=Application\nName=Loose\nExec=loose\n");
+    const QString document = desktop.path("elsewhere/Report 2024.txt");
+    TestDesktop::write(document, "text");
+    EXPECT_EQ(workspace->localizedName(QUrl::fromLocalFile(desktop.systemApplications() +
+                                                           "/org.example.Editor.desktop")),
+              "Shadowed Editor")
+        << "the entry at that location, even where another one shadows it";
+    EXPECT_EQ(workspace->localizedName(QUrl::fromLocalFile(elsewhere)), "Loose");
+    EXPECT_EQ(workspace->localizedName(QUrl::fromLocalFile(document)), "Report 2024.txt");
+    EXPECT_FALSE(workspace->localizedName(QUrl::fromLocalFile(desktop.path("missing.txt"))));
+    EXPECT_FALSE(workspace->localizedName(QUrl("https://example.org/app")));
+}
+
+TEST(Workspace, IconsOfApplicationsAndFiles) {
+    TestDesktop& desktop = TestDesktop::instance();
+    QIcon::setThemeName("Adwaita");
+    const auto workspace = LinuxPlatform::makeWorkspace();
+
+    const QIcon editor = workspace->icon(homeEntry("org.example.Editor"));
+    ASSERT_FALSE(editor.isNull()) << "the entry's Icon is an absolute path";
+    EXPECT_EQ(editor.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(workspace->icon(desktop.systemApplications() + "/org.example.Tool.desktop").name(),
+              "folder")
+        << "the entry's Icon is a theme name";
+
+    const QString document = desktop.path("files/notes.txt");
+    TestDesktop::write(document, "text");
+    EXPECT_EQ(workspace->icon(document).name(), "text-x-generic")
+        << "text/plain's own icon is missing from the theme, its generic icon is not";
+    EXPECT_EQ(workspace->icon(desktop.path("files")).name(), "inode-directory");
+}
+
+TEST(Workspace, ChangedDesktopEntriesAreSeenWithoutARestart) {
+    TestDesktop::instance();
+    LocaleEnvironment locale;
+    locale.set("", "C");
+    const auto workspace = LinuxPlatform::makeWorkspace();
+    const QString id = "org.example.Later";
+    const QString file = homeEntry(id);
+    const QUrl url = QUrl::fromLocalFile(file);
+    ASSERT_FALSE(workspace->urlForApplication(id));
+
+    TestDesktop::write(file, "[Desktop Entry]\nType=Application\nName=Later\nExec=later\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->urlForApplication(id) == url; }));
+    EXPECT_EQ(workspace->localizedName(url), "Later");
+
+    TestDesktop::write(file, "[Desktop Entry]\nType=Application\nName=Renamed\nExec=later\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace->localizedName(url) == "Renamed"; }));
+
+    QFile::remove(file);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace->urlForApplication(id); }));
+}
