@@ -1,6 +1,6 @@
 #include "app/CheckForUpdatesView.h"
-#include "app/Updater.h"
 #include "app/LocalFeedServer.h"
+#include "app/Updater.h"
 
 #include <gtest/gtest.h>
 

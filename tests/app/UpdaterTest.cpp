@@ -1,7 +1,7 @@
+#include "app/LocalFeedServer.h"
 #include "app/UpdateAlert.h"
 #include "app/Updater.h"
 #include "app/UpdaterController.h"
-#include "app/LocalFeedServer.h"
 
 #include <gtest/gtest.h>
 
