@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -22,8 +23,6 @@ private:
 inline size_t qHash(const TypeIdentifier& type, size_t seed = 0) {
     return qHash(type.identifier(), seed);
 }
-
-class QStringList;
 
 // How the desktop's type names (X11 targets, MIME types) meet the system's identifiers.
 namespace TypeIdentifiers {
