@@ -3,15 +3,25 @@
 #include "platform/SymbolImage.h"
 
 #include <algorithm>
+#include <string_view>
+
+namespace {
+
+std::u16string_view codeUnits(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+}
+
+}  // namespace
 
 bool titleMatchesSearch(const QString& title, const QString& searchText) {
-    return searchText.isEmpty() || title.contains(searchText, Qt::CaseSensitive);
+    return codeUnits(title).find(codeUnits(searchText)) != std::u16string_view::npos;
 }
 
 ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void ClipListModel::append(ClipboardItem clip) {
     const bool shown = titleMatchesSearch(clip.title, searchText_);
+    titles_.append(clip.title);
     history_.push_back(std::move(clip));
     if (shown) {
         beginInsertRows({}, 0, 0);
@@ -29,6 +39,7 @@ void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
     const bool willShow = titleMatchesSearch(clip.title, searchText_);
     const auto commit = [&] {
         history_.erase(history_.begin() + qsizetype(index));
+        titles_.moveToEnd(index);
         history_.push_back(std::move(clip));
         auto later = wasShown ? shown_.erase(found) : found;
         std::for_each(later, shown_.end(), [](size_t& shownIndex) { --shownIndex; });
@@ -62,6 +73,7 @@ void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
 void ClipListModel::clear() {
     beginResetModel();
     history_.clear();
+    titles_.clear();
     shown_.clear();
     endResetModel();
 }
@@ -71,9 +83,10 @@ void ClipListModel::setSearchText(const QString& searchText) {
         return;
     }
     // A text that contains the previous one can only hide rows: test the shown ones alone.
+    const std::u16string_view needle = codeUnits(searchText);
     std::vector<size_t> shown;
     const auto keep = [&](size_t index) {
-        if (titleMatchesSearch(history_[index].title, searchText)) {
+        if (titles_.contains(index, needle)) {
             shown.push_back(index);
         }
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "ui/TitleIndex.h"
 
 #include <QAbstractListModel>
 #include <QIcon>
@@ -53,6 +54,7 @@ private:
     const QIcon& symbol(const ClipboardItemType& type) const;
 
     std::vector<ClipboardItem> history_;
+    TitleIndex titles_;
     // The history indices of the shown clips, ascending (oldest first).
     std::vector<size_t> shown_;
     QString searchText_;
