@@ -4,6 +4,7 @@
 #include "platform/MemoryPasteboard.h"
 #include "ui/ClipListModel.h"
 #include "ui/ContentView.h"
+#include "ui/QStringPrinter.h"
 #include "ui/SidebarView.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,6 @@
 #include <QTest>
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A window over an in-memory clipboard, driven by the event loop as the application drives it.
 class ContentViewFixture : public ::testing::Test {
