@@ -33,8 +33,10 @@ signals:
     void infoChanged();
 
 private:
+    // One polling pipeline: its timer, the last count it saw and the first-value flag. Holds
+    // the pasteboard and the observer weakly; releasing it stops the timer.
     class Subscription;
-    friend class Subscription;
+
     void storeInfo(SystemPasteboard::ContentsInfo info);
 
     std::unique_ptr<Subscription> cancellable_;
