@@ -141,6 +141,8 @@ QVariant ClipListModel::data(const QModelIndex& index, int role) const {
             return clip.id();
         case BadgeRole:
             return index.row() + 1;
+        case Qt::AccessibleDescriptionRole:
+            return QString::number(index.row() + 1);  // the badge, for those who cannot see it
         default:
             return {};
     }

@@ -54,6 +54,7 @@ ContentView::ContentView(QWidget* parent, DetailPaneFactory detailPane)
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({260, 640});
+    splitter_->handle(1)->setAccessibleName(tr("Sidebar width"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);

@@ -2,6 +2,7 @@
 
 #include "ui/ClipRowDelegate.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -15,6 +16,11 @@ SidebarView::SidebarView(ClipListModel& model, QWidget* parent)
     searchField_->setPlaceholderText(tr("Search"));
     searchField_->setClearButtonEnabled(true);
     searchField_->setAccessibleName(tr("Search"));
+    // The field's own clear button is named by its action.
+    if (auto* clear =
+            searchField_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setText(tr("Clear search"));
+    }
 
     QFont headerFont = sectionHeader_->font();
     headerFont.setBold(true);
