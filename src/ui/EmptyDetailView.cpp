@@ -1,6 +1,7 @@
 #include "ui/EmptyDetailView.h"
 
 #include "platform/SymbolImage.h"
+#include "ui/SecondaryText.h"
 #include "ui/SymbolSize.h"
 
 #include <QVBoxLayout>
@@ -8,16 +9,6 @@
 namespace {
 
 constexpr int defaultPadding = 12;
-
-// Text that steps back: the palette's colour for secondary text.
-void useSecondaryColor(QLabel& label) {
-    QPalette palette = label.palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::WindowText,
-                         palette.color(group, QPalette::PlaceholderText));
-    }
-    label.setPalette(palette);
-}
 
 }  // namespace
 
@@ -38,11 +29,11 @@ EmptyDetailView::EmptyDetailView(QWidget* parent)
     QFont titleFont = title_->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 17.0 / 13.0);
     title_->setFont(titleFont);
-    useSecondaryColor(*title_);
+    useSecondaryTextColor(*title_);
 
     message_->setAlignment(Qt::AlignCenter);
     message_->setMargin(defaultPadding);
-    useSecondaryColor(*message_);
+    useSecondaryTextColor(*message_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);

@@ -1,6 +1,7 @@
 #include "ui/SidebarView.h"
 
 #include "ui/ClipRowDelegate.h"
+#include "ui/SecondaryText.h"
 
 #include <QAction>
 #include <QFrame>
@@ -26,7 +27,7 @@ SidebarView::SidebarView(ClipListModel& model, QWidget* parent)
     headerFont.setBold(true);
     headerFont.setPointSizeF(headerFont.pointSizeF() * 0.85);
     sectionHeader_->setFont(headerFont);
-    sectionHeader_->setEnabled(false);  // drawn in the muted text colour
+    useSecondaryTextColor(*sectionHeader_);
     sectionHeader_->setContentsMargins(8, 6, 8, 2);
 
     // One measured row stands for all: the view never measures a hundred thousand titles.
