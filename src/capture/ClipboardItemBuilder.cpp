@@ -1,0 +1,96 @@
+#include "capture/DynamicTypeIdentifier.h"
+#include "model/ClipboardItem.h"
+
+#include <QDir>
+
+namespace {
+
+const QString& plainTextType() {
+    static const QString type = QStringLiteral("public.utf8-plain-text");
+    return type;
+}
+
+const QString& rtfType() {
+    static const QString type = QStringLiteral("public.rtf");
+    return type;
+}
+
+const QString& fileUrlType() {
+    static const QString type = QStringLiteral("public.file-url");
+    return type;
+}
+
+// The item's string for `type`, asked afresh; never asked for an ignored type.
+std::optional<QString> readString(const Pasteboard::Item& item, const QString& type) {
+    if (ignoredTypes().contains(type)) {
+        return std::nullopt;
+    }
+    return item.rawValue()->stringForType(type);
+}
+
+// The file location a "public.file-url" string names. Everything that shows a file clip
+// previews, reveals or prints the location as a local path, so only a file URL of this machine
+// ("localhost" or no host) with an absolute path counts; anything else gives no location and the
+// clip stays a text clip. Surrounding whitespace is dropped: a URI-list line ends in CR LF.
+std::optional<QUrl> fileLocation(const QString& string) {
+    QUrl url(string.trimmed());
+    if (!url.isValid() || !url.isLocalFile()) {
+        return std::nullopt;
+    }
+    if (url.host() == QLatin1String("localhost")) {
+        url.setHost(QString());
+    }
+    if (!url.host().isEmpty() || !QDir::isAbsolutePath(url.toLocalFile())) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+}  // namespace
+
+ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
+                             const std::optional<SystemPasteboard::ContentsInfo>& info)
+    : content(item), id_(QUuid::createUuid()) {
+    for (const auto& type : item.types()) {
+        types.append(legacyTypeName(type.xType()).value_or(type.xType()));
+    }
+
+    ItemContents contents = readItemContents(item);
+    title = std::move(contents.title);
+    possibleText = std::move(contents.possibleText);
+    possibleRtf = std::move(contents.possibleRtf);
+    possibleFileUrl = std::move(contents.possibleFileUrl);
+    possibleUT = std::move(contents.possibleUT);
+    itemType = contents.itemType;
+
+    if (info) {
+        date = info->created;
+        sourceAppId = info->sourceAppBundleIdentifier;
+        sourceAppURL = info->sourceAppURL;
+    }
+}
+
+ItemContents readItemContents(const Pasteboard::Item& item) {
+    ItemContents contents;
+    contents.title = QStringLiteral("Unknown");
+    // Each check asks for the string on its own, before it looks at the type name.
+    for (const auto& type : item.types()) {
+        const QString& name = type.xType();
+        if (const auto text = readString(item, name); text && name == plainTextType()) {
+            contents.possibleText = *text;
+            contents.title = *text;
+        }
+        if (const auto rtf = readString(item, name); rtf && name == rtfType()) {
+            contents.possibleRtf = *rtf;
+        }
+        if (const auto url = readString(item, name); url && name == fileUrlType()) {
+            if (auto location = fileLocation(*url)) {
+                contents.possibleFileUrl = std::move(location);
+                contents.possibleUT = TypeIdentifier(fileUrlType());
+            }
+        }
+    }
+    contents.itemType =
+        contents.possibleFileUrl ? ClipboardItemType::fileItem : ClipboardItemType::textItem;
+    return contents;
+}
