@@ -74,3 +74,12 @@ TEST(ClipListModel, ChangesUnderASearchKeepTheRowsConsistentAndMinimal) {
     model.append(clipOf("fresh"));
     EXPECT_EQ(rows(model), QStringList{"fresh"});
 }
+
+TEST(ClipListModel, AClipOfNoKindShowsTheEmptySymbol) {
+    ClipListModel model;
+    ClipboardItem clip = clipOf("no kind");
+    clip.itemType = ClipboardItemType::unassigned;
+    model.append(clip);
+    EXPECT_TRUE(model.index(0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(model.index(0).data().toString(), "no kind");
+}

@@ -67,7 +67,7 @@ TEST_F(ContentViewSearch, NarrowingAndWideningTheSearchAndTheSearchFieldFollowTh
     }
 }
 
-TEST_F(ContentViewSearch, RowsShowTheKindsSymbolAndTheTitleVerbatimAsTheirAccessibleName) {
+TEST_F(ContentViewSearch, RowsShowTheTitleVerbatimAsTheirAccessibleName) {
     makeView();
     copy("%1 <b>not bold</b>\nsecond line");
     copyItems({{{"public.png", std::nullopt}}});
@@ -78,7 +78,5 @@ TEST_F(ContentViewSearch, RowsShowTheKindsSymbolAndTheTitleVerbatimAsTheirAccess
     EXPECT_EQ(text.data(Qt::DisplayRole).toString(), "%1 <b>not bold</b>\nsecond line");
     EXPECT_EQ(text.data(Qt::AccessibleTextRole).toString(), "%1 <b>not bold</b>\nsecond line");
     EXPECT_EQ(unknown.data(Qt::AccessibleTextRole).toString(), "Unknown");
-    EXPECT_TRUE(unknown.data(Qt::DecorationRole).value<QIcon>().isNull())
-        << "a clip of no kind shows the empty symbol";
     EXPECT_EQ(text.data(ClipListModel::IdRole).toUuid(), view->clipboard().front().id());
 }
