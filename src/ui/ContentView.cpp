@@ -276,6 +276,8 @@ void ContentView::presentDeleteConfirmation() {
     dialog->setText(tr("Are you sure?"));
     dialog->setInformativeText(
         tr("You are going to clear the list of saved clips; this action cannot be reverted!"));
+    // Wide enough for the message to read as two lines, not five.
+    dialog->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 24em; }"));
     QPushButton* deleteAll =
         dialog->addButton(tr("Delete all clips"), QMessageBox::DestructiveRole);
     QPushButton* cancel = dialog->addButton(tr("Cancel"), QMessageBox::RejectRole);
