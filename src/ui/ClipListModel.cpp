@@ -5,16 +5,9 @@
 #include <algorithm>
 #include <string_view>
 
-namespace {
-
-std::u16string_view codeUnits(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
-}
-
-}  // namespace
-
 bool titleMatchesSearch(const QString& title, const QString& searchText) {
-    return codeUnits(title).find(codeUnits(searchText)) != std::u16string_view::npos;
+    return TitleIndex::codeUnits(title).find(TitleIndex::codeUnits(searchText)) !=
+           std::u16string_view::npos;
 }
 
 ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -39,7 +32,7 @@ void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
     const bool willShow = titleMatchesSearch(clip.title, searchText_);
     const auto commit = [&] {
         history_.erase(history_.begin() + qsizetype(index));
-        titles_.moveToEnd(index);
+        titles_.moveToEnd(index, clip.title);
         history_.push_back(std::move(clip));
         auto later = wasShown ? shown_.erase(found) : found;
         std::for_each(later, shown_.end(), [](size_t& shownIndex) { --shownIndex; });
@@ -83,7 +76,7 @@ void ClipListModel::setSearchText(const QString& searchText) {
         return;
     }
     // A text that contains the previous one can only hide rows: test the shown ones alone.
-    const std::u16string_view needle = codeUnits(searchText);
+    const std::u16string_view needle = TitleIndex::codeUnits(searchText);
     std::vector<size_t> shown;
     const auto keep = [&](size_t index) {
         if (titles_.contains(index, needle)) {

@@ -56,7 +56,7 @@ void ClipRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QStyleOptionViewItem row = option;
     initStyleOption(&row, index);
     const QStyle* style = row.widget ? row.widget->style() : QApplication::style();
-    const QString badge = QString::number(index.row() + 1);
+    const QString badge = QString::number(index.data(ClipListModel::BadgeRole).toInt());
     const QRect badgeArea = badgeRect(row, badge);
 
     // The background, selection and symbol as the style draws them; the title beside them,

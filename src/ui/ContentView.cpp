@@ -162,14 +162,14 @@ void ContentView::refreshWidgets() {
         sidebar_->searchField().setText(searchText_);
     }
     clipboard_->setSearchText(searchText_);
-    refreshSelection();
-    refreshDetail();
+    const int selectedRow = selectedItemId_ ? clipboard_->rowOf(*selectedItemId_) : -1;
+    refreshSelection(selectedRow);
+    refreshDetail(selectedRow);
     refreshDeleteConfirmation();
 }
 
-void ContentView::refreshSelection() {
+void ContentView::refreshSelection(int row) {
     QListView& list = sidebar_->list();
-    const int row = selectedItemId_ ? clipboard_->rowOf(*selectedItemId_) : -1;
     if (row < 0) {
         list.clearSelection();
         return;
@@ -180,8 +180,7 @@ void ContentView::refreshSelection() {
     }
 }
 
-void ContentView::refreshDetail() {
-    const int row = selectedItemId_ ? clipboard_->rowOf(*selectedItemId_) : -1;
+void ContentView::refreshDetail(int row) {
     if (row < 0) {
         detailColumn_->showPlaceholder();
         return;

@@ -63,8 +63,6 @@ public:
 
     // The toolbar for the window that holds this view (it reparents it).
     QToolBar* windowToolbar() const { return windowToolbar_; }
-    // Runs a pending evaluation at once.
-    void evaluateIfDirty();
 
     // The widgets, for the window and for tests.
     SidebarView& sidebar() const { return *sidebar_; }
@@ -73,10 +71,12 @@ public:
 
 private:
     void markDirty();
+    void evaluateIfDirty();
     void evaluate();
     void refreshWidgets();
-    void refreshSelection();
-    void refreshDetail();
+    // The row of the selected clip: -1 when no row shows it.
+    void refreshSelection(int row);
+    void refreshDetail(int row);
     void refreshDeleteConfirmation();
     void presentDeleteConfirmation();
     void takeSelectionFromList();

@@ -10,20 +10,31 @@
 // over a hundred thousand clips otherwise spends its time on.
 class TitleIndex {
 public:
+    // A string's UTF-16 code units, as searched.
+    static std::u16string_view codeUnits(const QString& text) {
+        return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+    }
+
     void append(const QString& title);
-    // Moves the title at `index` to the end, as the history moves its clip.
-    void moveToEnd(size_t index);
+    // Removes the title at `index` and adds `title` at the end, as the history moves a clip.
+    void moveToEnd(size_t index, const QString& title);
     void clear();
 
     size_t size() const { return spans_.size(); }
     // Whether the title at `index` contains `needle`, code unit for code unit.
-    bool contains(size_t index, std::u16string_view needle) const;
+    bool contains(size_t index, std::u16string_view needle) const {
+        return textOf(spans_[index]).find(needle) != std::u16string_view::npos;
+    }
 
 private:
     struct Span {
         size_t offset;
         size_t length;
     };
+
+    std::u16string_view textOf(const Span& span) const {
+        return {text_.data() + span.offset, span.length};
+    }
 
     std::vector<char16_t> text_;
     std::vector<Span> spans_;
