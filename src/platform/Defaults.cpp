@@ -4,8 +4,9 @@
 #include <QStandardPaths>
 
 Defaults& Defaults::standard() {
-    static Defaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                             QStringLiteral("/keepsnap/keepsnap.conf"));
+    static Defaults defaults(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/keepsnap/keepsnap.conf"));
     return defaults;
 }
 

@@ -52,7 +52,9 @@ bool MemoryPasteboard::setString(const QString& string, const QString& type) {
     return true;
 }
 
-void MemoryPasteboard::write(const QList<ItemContents>& items) { replace(items); }
+void MemoryPasteboard::write(const QList<ItemContents>& items) {
+    replace(items);
+}
 
 void MemoryPasteboard::writeText(const QString& text) {
     write({ItemContents{{QStringLiteral("public.utf8-plain-text"), text}}});

@@ -19,7 +19,9 @@ public:
 
 class EmptyWindowServer : public WindowServer {
 public:
-    std::optional<QVariantList> windowList(quint32, quint32) const override { return QVariantList{}; }
+    std::optional<QVariantList> windowList(quint32, quint32) const override {
+        return QVariantList{};
+    }
 };
 
 class QtScreens : public Screens {
@@ -38,10 +40,14 @@ public:
 
 }  // namespace
 
-std::shared_ptr<Workspace> Workspace::makeDefault() { return std::make_shared<EmptyWorkspace>(); }
+std::shared_ptr<Workspace> Workspace::makeDefault() {
+    return std::make_shared<EmptyWorkspace>();
+}
 
 std::shared_ptr<WindowServer> WindowServer::makeDefault() {
     return std::make_shared<EmptyWindowServer>();
 }
 
-std::shared_ptr<Screens> Screens::makeDefault() { return std::make_shared<QtScreens>(); }
+std::shared_ptr<Screens> Screens::makeDefault() {
+    return std::make_shared<QtScreens>();
+}

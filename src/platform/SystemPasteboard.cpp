@@ -22,7 +22,9 @@ std::optional<QString> SystemPasteboard::stringForType(const QString& type) cons
     return std::nullopt;
 }
 
-std::shared_ptr<SystemPasteboard> SystemPasteboard::general() { return generalSlot(); }
+std::shared_ptr<SystemPasteboard> SystemPasteboard::general() {
+    return generalSlot();
+}
 
 void SystemPasteboard::setGeneral(std::shared_ptr<SystemPasteboard> pasteboard) {
     generalSlot() = pasteboard ? std::move(pasteboard) : std::make_shared<MemoryPasteboard>();

@@ -9,11 +9,12 @@
 
 // Keys and value types of one record of the window list.
 namespace WindowListKey {
-inline constexpr const char* number = "number";              // uint (window id)
-inline constexpr const char* name = "name";                  // QString
-inline constexpr const char* ownerPID = "ownerPID";          // qlonglong
-inline constexpr const char* ownerName = "ownerName";        // QString
-inline constexpr const char* bounds = "bounds";              // QVariantMap of "X", "Y", "Width", "Height" (double)
+inline constexpr const char* number = "number";        // uint (window id)
+inline constexpr const char* name = "name";            // QString
+inline constexpr const char* ownerPID = "ownerPID";    // qlonglong
+inline constexpr const char* ownerName = "ownerName";  // QString
+inline constexpr const char* bounds =
+    "bounds";  // QVariantMap of "X", "Y", "Width", "Height" (double)
 inline constexpr const char* layer = "layer";                // qlonglong
 inline constexpr const char* alpha = "alpha";                // double
 inline constexpr const char* memoryUsage = "memoryUsage";    // qlonglong
@@ -32,7 +33,8 @@ public:
     virtual ~WindowServer() = default;
 
     // One QVariantMap per window, front to back; none when the list cannot be read.
-    virtual std::optional<QVariantList> windowList(quint32 options, quint32 relativeToWindow) const = 0;
+    virtual std::optional<QVariantList> windowList(quint32 options,
+                                                   quint32 relativeToWindow) const = 0;
 
     // An empty list; serves until the desktop's window list is installed.
     static std::shared_ptr<WindowServer> makeDefault();

@@ -8,7 +8,9 @@
 
 namespace {
 
-QString settingsFile(const QTemporaryDir& dir) { return dir.filePath("keepsnap.conf"); }
+QString settingsFile(const QTemporaryDir& dir) {
+    return dir.filePath("keepsnap.conf");
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ TEST(Defaults, CorruptOrUnreadableFileGivesTheDefault) {
     QTemporaryDir dir;
     const QString path = settingsFile(dir);
     for (const QByteArray& contents :
-         {QByteArray("\x00\xff\xfe[[[=\n\x01watching", 17), QByteArray("[General]\nwatching=@Variant(\\0\\0\\0\\xff)\n")}) {
+         {QByteArray("\x00\xff\xfe[[[=\n\x01watching", 17),
+          QByteArray("[General]\nwatching=@Variant(\\0\\0\\0\\xff)\n")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QIcon>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// What a preview of a file shows: the picture of an image, the first page of a PDF, the start of
+// a text file, a folder's icon and item count, or else the icon of the file's type with its name,
+// size and modification time. Making one reads a bounded amount of the file, whatever its size.
+class FilePreview {
+public:
+    enum class Kind { image, document, text, folder, other };
+
+    static constexpr qint64 maxTextBytes = 64 * 1024;
+    static constexpr qint64 maxDocumentBytes = 8 * 1024 * 1024;  // read to render a PDF's page
+    static constexpr qint64 maxFolderItems = 10'000;
+    static constexpr QSize defaultBound{1024, 1024};
+
+    // Pictures are scaled while they are read to fit inside `bound`, keeping their aspect.
+    static FilePreview make(const QString& path, QSize bound = defaultBound);
+
+    Kind kind = Kind::other;
+    QString name;
+    QString mimeType;
+    QIcon icon;       // of the type (or folder); may be null where the icon theme has none
+    qint64 size = 0;  // bytes; -1 for a file that cannot be read
+    QDateTime modified;
+    QImage image;  // image and document
+    QString text;  // text: the start of the file
+    bool textIsComplete = false;
+    qint64 itemCount = 0;  // folder: counted up to maxFolderItems
+    bool itemCountIsComplete = false;
+};

@@ -1,0 +1,22 @@
+#include "platform/RichText.h"
+
+#include "platform/FlatRtfd.h"
+#include "platform/RtfReader.h"
+
+#include <QTextDocument>
+
+namespace RichText {
+
+std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf) {
+    if (!rtf.startsWith("{\\rtf")) {
+        return nullptr;
+    }
+    return RtfReader(rtf).read();
+}
+
+std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd) {
+    const std::optional<QByteArray> text = FlatRtfd::entry(rtfd, "TXT.rtf");
+    return text ? fromRtf(*text) : nullptr;
+}
+
+}  // namespace RichText

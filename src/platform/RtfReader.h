@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/RtfTokenizer.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringDecoder>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QTextDocument;
+
+// Reads one RTF document into a QTextDocument in a single pass. Groups live on an explicit,
+// bounded stack; groups nested deeper than the bound are skipped whole, as are the destinations it
+// does not show (style sheets, headers, unknown \* groups). Memory grows with the input and is
+// bounded per picture and for all pictures together.
+class RtfReader {
+public:
+    static constexpr int maxDepth = 512;
+    static constexpr qsizetype maxPictureBytes = 16 * 1024 * 1024;  // encoded, per picture
+    static constexpr qint64 maxImagePixels = 64LL * 1024 * 1024;    // decoded, whole document
+
+    explicit RtfReader(QByteArrayView rtf);
+    ~RtfReader();
+
+    // The document read so far when the input ends, even if groups were left open.
+    std::unique_ptr<QTextDocument> read();
+
+private:
+    enum class Destination { text, fontTable, colorTable, picture, fieldInstruction };
+    enum class PictureType { none, png, jpeg, other };
+
+    struct CharacterState {
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strike = false;
+        int fontSizeHalfPoints = 24;
+        int font = -1;        // -1: the document's default font
+        int foreground = -1;  // colour-table indices; -1 and automatic entries give no colour
+        int background = -1;
+        QTextCharFormat::VerticalAlignment verticalAlignment = QTextCharFormat::AlignNormal;
+        bool operator==(const CharacterState&) const = default;
+    };
+
+    struct GroupState {
+        Destination destination = Destination::text;
+        CharacterState character;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        int unicodeSkip = 1;
+        int field = -1;            // stack index of the enclosing \field group
+        QString fieldInstruction;  // held by the \field group itself
+        QString link;
+    };
+
+    struct Font {
+        QString name;
+        int codePage = 0;
+    };
+
+    struct Picture {
+        PictureType type = PictureType::none;
+        QByteArray data;
+        int highNibble = -1;
+        bool tooLarge = false;
+        int widthGoal = 0;  // twips
+        int heightGoal = 0;
+        int scaleX = 100;  // percent
+        int scaleY = 100;
+    };
+
+    void handle(const RtfTokenizer::Token& token);
+    void groupStart();
+    void groupEnd();
+    void controlWord(QByteArrayView word, bool hasParameter, int parameter);
+    void controlSymbol(char symbol);
+    bool destinationWord(QByteArrayView word);
+    bool documentWord(QByteArrayView word, int parameter);
+    bool characterWord(QByteArrayView word, bool hasParameter, int parameter);
+    bool paragraphWord(QByteArrayView word);
+    bool tableWord(QByteArrayView word);
+    void skipGroup();
+
+    void appendBytes(QByteArrayView bytes);
+    void appendText(const QString& text);
+    void flushBytes();
+    void beginContent();
+    void flushRun();
+    void endParagraph();
+    void pictureData(QByteArrayView bytes);
+    void insertPicture();
+    void commitFont();
+    void commitColor();
+
+    int currentCodePage() const;
+    QStringDecoder& decoder(int codePage);
+    QTextCharFormat charFormat(const CharacterState& state, const QString& link) const;
+    GroupState& top() { return stack_.back(); }
+
+    RtfTokenizer tokenizer_;
+    std::unique_ptr<QTextDocument> document_;
+    QTextCursor cursor_;
+    std::vector<GroupState> stack_;
+    int skipDepth_ = 0;  // nesting inside a group being skipped
+    bool starPending_ = false;
+    bool attachmentEnded_ = false;  // an RTFD attachment group just ended
+    bool skippingAttachment_ = false;
+    int unicodeSkipLeft_ = 0;
+
+    int documentCodePage_;
+    int defaultFont_ = 0;
+    QHash<int, Font> fonts_;
+    int fontEntry_ = -1;
+    Font fontEntryValue_;
+    QList<QColor> colors_;
+    int red_ = -1;
+    int green_ = -1;
+    int blue_ = -1;
+
+    QByteArray pendingBytes_;
+    int pendingCodePage_ = 0;
+    std::map<int, QStringDecoder> decoders_;
+
+    QString run_;
+    CharacterState runCharacter_;
+    QString runLink_;
+    bool paragraphPending_ = false;
+
+    Picture picture_;
+    qint64 imagePixelsLeft_ = maxImagePixels;
+    int pictureCount_ = 0;
+};

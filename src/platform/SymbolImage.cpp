@@ -1,0 +1,166 @@
+#include "platform/SymbolImage.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+
+#include <array>
+#include <functional>
+#include <utility>
+
+namespace {
+
+using Drawing = void (*)(QPainter&);
+
+// Each fallback is drawn on a 64 × 64 canvas with the pen and brush set by `drawFallback`.
+
+void drawPage(QPainter& p) {
+    QPainterPath page;
+    page.moveTo(14, 6);
+    page.lineTo(40, 6);
+    page.lineTo(52, 18);
+    page.lineTo(52, 58);
+    page.lineTo(14, 58);
+    page.closeSubpath();
+    p.drawPath(page);
+    p.drawPolyline(QPolygonF({QPointF(40, 6), QPointF(40, 18), QPointF(52, 18)}));
+}
+
+void drawDoc(QPainter& p) {
+    drawPage(p);
+}
+
+void drawRichDoc(QPainter& p) {
+    drawPage(p);
+    for (int y = 28; y <= 48; y += 10) {
+        p.drawLine(QPointF(22, y), QPointF(44, y));
+    }
+}
+
+void drawUnderlinedText(QPainter& p) {
+    QFont font = p.font();
+    font.setPixelSize(30);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(0, 4, 64, 40), Qt::AlignCenter, QStringLiteral("abc"));
+    p.setPen(QPen(p.pen().color(), 4, Qt::DotLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 52), QPointF(54, 52));
+}
+
+void drawTrash(QPainter& p) {
+    p.drawLine(QPointF(10, 14), QPointF(54, 14));
+    p.drawRect(QRectF(26, 6, 12, 8));
+    QPainterPath can;
+    can.moveTo(16, 14);
+    can.lineTo(20, 58);
+    can.lineTo(44, 58);
+    can.lineTo(48, 14);
+    p.drawPath(can);
+    for (int x = 27; x <= 37; x += 10) {
+        p.drawLine(QPointF(x, 24), QPointF(x, 50));
+    }
+}
+
+void drawSidebar(QPainter& p) {
+    p.drawRoundedRect(QRectF(6, 12, 52, 40), 6, 6);
+    p.drawLine(QPointF(24, 12), QPointF(24, 52));
+}
+
+void drawDashedClip(QPainter& p) {
+    QPen dashed = p.pen();
+    dashed.setStyle(Qt::DashLine);
+    p.save();
+    p.setPen(dashed);
+    p.drawRoundedRect(QRectF(6, 10, 40, 48), 4, 4);
+    p.restore();
+    p.drawRoundedRect(QRectF(40, 6, 12, 34), 6, 6);
+}
+
+void drawInfoBubble(QPainter& p) {
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(6, 6, 52, 40), 10, 10);
+    bubble.moveTo(18, 46);
+    bubble.lineTo(14, 58);
+    bubble.lineTo(30, 46);
+    p.drawPath(bubble);
+    p.drawLine(QPointF(32, 24), QPointF(32, 38));
+    p.drawPoint(QPointF(32, 16));
+}
+
+void drawClock(QPainter& p) {
+    p.drawEllipse(QRectF(6, 6, 52, 52));
+    p.drawLine(QPointF(32, 32), QPointF(32, 16));
+    p.drawLine(QPointF(32, 32), QPointF(44, 38));
+}
+
+void drawPaperclip(QPainter& p) {
+    p.drawRoundedRect(QRectF(20, 6, 20, 52), 10, 10);
+    p.drawRoundedRect(QRectF(26, 16, 8, 30), 4, 4);
+}
+
+void drawWarning(QPainter& p) {
+    p.drawPolygon(QPolygonF({QPointF(32, 6), QPointF(60, 56), QPointF(4, 56)}));
+    p.drawLine(QPointF(32, 22), QPointF(32, 40));
+    p.drawPoint(QPointF(32, 48));
+}
+
+struct Symbol {
+    const char* name;
+    const char* themeName;
+    Drawing fallback;
+};
+
+constexpr std::array<Symbol, 10> symbols{{
+    {"doc", "text-x-generic", drawDoc},
+    {"textformat.abc.dottedunderline", "format-text-underline", drawUnderlinedText},
+    {"trash", "user-trash", drawTrash},
+    {"sidebar.leading", "sidebar-show", drawSidebar},
+    {"rectangle.dashed.and.paperclip", "edit-paste", drawDashedClip},
+    {"info.bubble", "dialog-information", drawInfoBubble},
+    {"clock", "appointment-soon", drawClock},
+    {"doc.richtext", "x-office-document", drawRichDoc},
+    {"paperclip", "edit-copy", drawPaperclip},
+    {"exclamationmark.triangle", "dialog-warning", drawWarning},
+}};
+
+QIcon drawFallback(Drawing drawing) {
+    QIcon icon;
+    const QColor ink = QGuiApplication::instance() != nullptr
+                           ? QGuiApplication::palette().color(QPalette::WindowText)
+                           : QColor(Qt::black);
+    for (const int side : {16, 32, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(side / 64.0, side / 64.0);
+        painter.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        drawing(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+namespace SymbolImage {
+
+QIcon icon(const QString& symbolName) {
+    if (symbolName.isEmpty()) {
+        return {};
+    }
+    for (const Symbol& symbol : symbols) {
+        if (symbolName == QLatin1String(symbol.name)) {
+            const QString themeName = QString::fromLatin1(symbol.themeName);
+            return QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName)
+                                                  : drawFallback(symbol.fallback);
+        }
+    }
+    return QIcon::fromTheme(symbolName);
+}
+
+}  // namespace SymbolImage

@@ -1,0 +1,105 @@
+#include "ui/FilePreviewView.h"
+
+#include "ui/AspectFit.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+FilePreviewView::FilePreviewView(QWidget* parent)
+    : QWidget(parent), textView_(new QPlainTextEdit(this)) {
+    auto* const layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(textView_);
+    textView_->setReadOnly(true);
+    textView_->setFrameShape(QFrame::NoFrame);
+    textView_->hide();
+}
+
+void FilePreviewView::setPreviewItem(const QUrl& item) {
+    item_ = item;
+    ++itemChanges_;
+    closed_ = false;
+    preview_.reset();
+    if (item.isLocalFile()) {
+        preview_ = FilePreview::make(item.toLocalFile());
+    }
+    const bool showsText = preview_ && preview_->kind == FilePreview::Kind::text;
+    textView_->setPlainText(showsText ? preview_->text : QString());
+    textView_->setVisible(showsText);
+    update();
+}
+
+void FilePreviewView::closePreview() {
+    closed_ = true;
+    preview_.reset();
+    textView_->clear();
+    textView_->hide();
+    update();
+}
+
+void FilePreviewView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (watchedWindow_ != window()) {
+        if (watchedWindow_) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+}
+
+bool FilePreviewView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Close && shouldCloseWithWindow_) {
+        closePreview();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString FilePreviewView::details() const {
+    const QLocale locale;
+    QString text = preview_->name;
+    if (preview_->kind == FilePreview::Kind::folder) {
+        const QString count = QString::number(preview_->itemCount);
+        text += '\n' + (preview_->itemCountIsComplete ? count : count + '+') + tr(" items");
+    } else if (preview_->size >= 0) {
+        text += '\n' + locale.formattedDataSize(preview_->size);
+    }
+    if (preview_->modified.isValid()) {
+        text += '\n' + locale.toString(preview_->modified, QLocale::ShortFormat);
+    }
+    return text;
+}
+
+void FilePreviewView::paintEvent(QPaintEvent*) {
+    if (!preview_ || preview_->kind == FilePreview::Kind::text) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect area = rect().adjusted(8, 8, -8, -8);
+    if (!preview_->image.isNull()) {
+        // Never enlarged; shrunk to fit when larger than the view.
+        const QSize natural = preview_->image.size();
+        const QRect frame =
+            natural.width() <= area.width() && natural.height() <= area.height()
+                ? QRect(area.center() - QPoint(natural.width() / 2, natural.height() / 2), natural)
+                : area;
+        painter.drawImage(aspectFitRect(natural, frame), preview_->image);
+        return;
+    }
+    const int side = std::min({128, area.width(), area.height() / 2});
+    const QIcon icon = preview_->icon.isNull()
+                           ? style()->standardIcon(preview_->kind == FilePreview::Kind::folder
+                                                       ? QStyle::SP_DirIcon
+                                                       : QStyle::SP_FileIcon)
+                           : preview_->icon;
+    const QRect iconRect(area.center().x() - side / 2, area.center().y() - side, side, side);
+    icon.paint(&painter, iconRect);
+    const QRect textRect(area.left(), iconRect.bottom() + 8, area.width(),
+                         area.bottom() - iconRect.bottom() - 8);
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, details());
+}
