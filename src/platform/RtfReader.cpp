@@ -273,8 +273,7 @@ void RtfReader::controlSymbol(char symbol) {
 
 void RtfReader::controlWord(QByteArrayView word, bool hasParameter, int parameter) {
     if (destinationWord(word) || documentWord(word, parameter) ||
-        characterWord(word, hasParameter, parameter) || paragraphWord(word) ||
-        tableWord(word, hasParameter, parameter)) {
+        characterWord(word, hasParameter, parameter) || paragraphWord(word) || tableWord(word)) {
         return;
     }
     if (word == "u" && hasParameter) {
@@ -485,7 +484,7 @@ bool RtfReader::paragraphWord(QByteArrayView word) {
 }
 
 // Tables are shown as their text: a tab between cells, a paragraph per row.
-bool RtfReader::tableWord(QByteArrayView word, bool, int) {
+bool RtfReader::tableWord(QByteArrayView word) {
     if (word == "cell" || word == "nestcell") {
         appendText(QStringLiteral("\t"));
     } else if (word == "row" || word == "nestrow") {
@@ -595,14 +594,7 @@ void RtfReader::pictureData(QByteArrayView bytes) {
         return;
     }
     for (const char c : bytes) {
-        int value = -1;
-        if (c >= '0' && c <= '9') {
-            value = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            value = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            value = c - 'A' + 10;
-        }
+        const int value = RtfTokenizer::hexValue(c);
         if (value < 0) {
             continue;
         }

@@ -85,7 +85,7 @@ private:
     bool documentWord(QByteArrayView word, int parameter);
     bool characterWord(QByteArrayView word, bool hasParameter, int parameter);
     bool paragraphWord(QByteArrayView word);
-    bool tableWord(QByteArrayView word, bool hasParameter, int parameter);
+    bool tableWord(QByteArrayView word);
     void skipGroup();
 
     void appendBytes(QByteArrayView bytes);

@@ -27,7 +27,9 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c) {
+}  // namespace
+
+int RtfTokenizer::hexValue(char c) {
     if (isDigit(c)) {
         return c - '0';
     }
@@ -39,8 +41,6 @@ int hexValue(char c) {
     }
     return -1;
 }
-
-}  // namespace
 
 RtfTokenizer::Token RtfTokenizer::next() {
     const qsizetype size = input_.size();

@@ -31,6 +31,9 @@ public:
 
     explicit RtfTokenizer(QByteArrayView input) : input_(input) {}
 
+    // The value of a hex digit, -1 for any other character.
+    static int hexValue(char c);
+
     Token next();
 
 private:

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/MemoryPasteboard.h"
+#include "platform/SystemPasteboard.h"
+#include "platform/linux/X11ClipboardSnapshot.h"
+#include "platform/linux/X11SelectionLimits.h"
+
+#include <QObject>
+
+#include <QEventLoop>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+class X11ClipboardWorker;
+
+// The X11 CLIPBOARD selection as the general pasteboard. Another client's copy is read on the
+// clipboard thread and handed over complete through the event loop of the thread that made
+// the clipboard, which never waits on another client: the change count and the items change
+// together. What the clipboard holds when this is made arrives the same way, as one change;
+// until then there are no items. The application's writes show at once, and other clients
+// see them as soon as clearContents() or setString() returns.
+class X11Clipboard : public SystemPasteboard {
+public:
+    explicit X11Clipboard(X11SelectionLimits limits = {});
+    ~X11Clipboard() override;
+
+    X11Clipboard(const X11Clipboard&) = delete;
+    X11Clipboard& operator=(const X11Clipboard&) = delete;
+
+    qint64 changeCount() const override { return changeCount_; }
+    std::vector<SystemPasteboardItemPtr> items() const override { return contents_.items(); }
+    qint64 clearContents() override;
+    bool setString(const QString& string, const QString& type) override;
+
+    // Waits, at most `bound`, for what another client put on the clipboard before this object
+    // was made, so that the history can begin with it. Meant for start-up, before any window
+    // exists; an owner slower than the bound is read all the same and arrives as a change.
+    void waitForInitialContents(std::chrono::milliseconds bound);
+
+private:
+    void accept(X11ClipboardSnapshot snapshot);
+    qint64 wrote();
+
+    qint64 changeCount_ = 0;
+    bool accepted_ = false;
+    QPointer<QEventLoop> initialWait_;
+    // Numbers the application's writes, so that a snapshot taken before the latest is dropped.
+    quint64 writeSequence_ = 0;
+    // Whether the application's latest write is still on the clipboard.
+    bool owner_ = false;
+    // The items, made anew at every change; while the application owns the clipboard, what
+    // it offers.
+    MemoryPasteboard contents_;
+    // Receives the snapshots on this thread; drops those still queued when it goes.
+    QObject receiver_;
+    // Last, so that it stops before anything it hands snapshots to goes.
+    std::unique_ptr<X11ClipboardWorker> worker_;
+};

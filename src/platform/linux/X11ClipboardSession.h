@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/MemoryPasteboard.h"
+#include "platform/linux/X11ClipboardOffer.h"
+#include "platform/linux/X11ClipboardSnapshot.h"
+#include "platform/linux/X11SelectionLimits.h"
+#include "platform/linux/X11SelectionReader.h"
+#include "platform/linux/X11SelectionServer.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <QList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class X11SelectionConnection;
+
+// The CLIPBOARD as the clipboard thread sees it: counts the changes of owner, reads each new
+// owner's offer into a snapshot, and owns the selection for what the application writes.
+class X11ClipboardSession {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    X11ClipboardSession(X11SelectionConnection& connection, X11SelectionLimits limits,
+                        std::function<void(X11ClipboardSnapshot)> deliver);
+
+    // Reads the owner found at start, which counts as one change.
+    void begin();
+    void handleEvent(const xcb_generic_event_t& event);
+    // Serves the application's write.
+    void offer(const X11ClipboardOffer& offer);
+    // How many times the application has taken the selection so far.
+    void setTakeovers(quint64 takeovers) { takeovers_ = takeovers; }
+    std::optional<Clock::time_point> deadline() const;
+    void handleTimeout(Clock::time_point now);
+
+private:
+    void ownerChanged(const xcb_xfixes_selection_notify_event_t& event);
+    void deliver(QList<MemoryPasteboard::ItemContents> items);
+
+    X11SelectionConnection& connection_;
+    const std::function<void(X11ClipboardSnapshot)> deliver_;
+    X11SelectionReader reader_;
+    X11SelectionServer server_;
+    int ownerChanges_ = 0;
+    quint64 writeSequence_ = 0;
+    // The application's takeovers of the selection, and how many of them the server has
+    // reported back. While one is under way, any other owner reported held the selection
+    // before it.
+    quint64 takeovers_ = 0;
+    quint64 takeoversReported_ = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/MemoryPasteboard.h"
+
+#include <QList>
+
+// A complete reading of the clipboard, handed from the clipboard thread to the application:
+// the items after `ownerChanges` changes of owner, read after the application's write number
+// `writeSequence`.
+struct X11ClipboardSnapshot {
+    int ownerChanges = 0;
+    quint64 writeSequence = 0;
+    QList<MemoryPasteboard::ItemContents> items;
+};

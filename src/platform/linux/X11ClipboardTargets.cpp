@@ -1,0 +1,183 @@
+#include "platform/linux/X11ClipboardTargets.h"
+
+#include "platform/TypeIdentifier.h"
+
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace X11ClipboardTargets {
+
+namespace {
+
+const QString uriListTarget = QStringLiteral("text/uri-list");
+
+// The MIME type without its parameters, lower-cased: "Image/PNG; x=1" → "image/png".
+QString mimeEssence(const QString& target) {
+    return target.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+// The URIs of a text/uri-list: one a line, comments and blank lines skipped.
+QStringList urisOf(const QString& list) {
+    QStringList uris;
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        const QString uri = line.trimmed();
+        if (!uri.isEmpty() && !uri.startsWith(QLatin1Char('#'))) {
+            uris.append(uri);
+        }
+    }
+    return uris;
+}
+
+bool isFileUri(const QString& uri) {
+    return uri.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+// Adds `type` to `item` once; a later target of the same type may still bring the text.
+void addType(MemoryPasteboard::ItemContents& item, const QString& type,
+             const std::optional<QString>& text) {
+    const auto existing = std::find_if(item.begin(), item.end(),
+                                       [&](const auto& entry) { return entry.first == type; });
+    if (existing == item.end()) {
+        item.append({type, text});
+    } else if (!existing->second) {
+        existing->second = text;
+    }
+}
+
+}  // namespace
+
+bool isProtocolTarget(const QString& target) {
+    // The selection protocol's own targets, its side-effect targets, and the targets that
+    // describe the owner rather than what was copied.
+    static const QSet<QString> protocol{
+        QStringLiteral("TARGETS"),
+        QStringLiteral("MULTIPLE"),
+        QStringLiteral("TIMESTAMP"),
+        QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"),
+        QStringLiteral("INCR"),
+        QStringLiteral("ATOM_PAIR"),
+        QStringLiteral("LENGTH"),
+        QStringLiteral("LIST_LENGTH"),
+        QStringLiteral("CLIENT_WINDOW"),
+        QStringLiteral("HOST_NAME"),
+        QStringLiteral("IP_ADDRESS"),
+        QStringLiteral("DECNET_ADDRESS"),
+        QStringLiteral("USER"),
+        QStringLiteral("NAME"),
+        QStringLiteral("CLASS"),
+        QStringLiteral("PROCESS"),
+        QStringLiteral("TASK"),
+        QStringLiteral("OWNER_OS"),
+        QStringLiteral("CHARACTER_POSITION"),
+        QStringLiteral("LINE_NUMBER"),
+        QStringLiteral("COLUMN_NUMBER"),
+        QStringLiteral("SPAN"),
+    };
+    return protocol.contains(target);
+}
+
+bool isBinaryTarget(const QString& target) {
+    // X11's own image targets name server-side resources, which some owners make on request.
+    if (target == QLatin1String("PIXMAP") || target == QLatin1String("BITMAP")) {
+        return true;
+    }
+    static const QStringList binaryKinds{QStringLiteral("image/"), QStringLiteral("audio/"),
+                                         QStringLiteral("video/")};
+    static const QSet<QString> binaryTypes{
+        QStringLiteral("application/pdf"),
+        QStringLiteral("application/octet-stream"),
+        QStringLiteral("application/x-qt-image"),
+        QStringLiteral("application/zip"),
+        QStringLiteral("application/x-zip-compressed"),
+        QStringLiteral("application/gzip"),
+        QStringLiteral("application/x-gzip"),
+        QStringLiteral("application/x-tar"),
+        QStringLiteral("application/x-compressed-tar"),
+        QStringLiteral("application/x-bzip2"),
+        QStringLiteral("application/x-xz"),
+        QStringLiteral("application/x-lzma"),
+        QStringLiteral("application/zstd"),
+        QStringLiteral("application/x-zstd"),
+        QStringLiteral("application/x-7z-compressed"),
+        QStringLiteral("application/vnd.rar"),
+        QStringLiteral("application/x-rar-compressed"),
+        QStringLiteral("application/java-archive"),
+    };
+    const QString essence = mimeEssence(target);
+    return binaryTypes.contains(essence) ||
+           std::any_of(binaryKinds.begin(), binaryKinds.end(),
+                       [&](const QString& kind) { return essence.startsWith(kind); });
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes) {
+    // Stateless: a sequence cut off at the end is an error, not something to wait for. A
+    // leading byte-order mark is part of the text as written.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+QList<QStringList> fetchGroups(const QStringList& textualTargets) {
+    QList<QString> identifiers;
+    QList<QStringList> groups;
+    for (const QString& target : textualTargets) {
+        // A URI list's type depends on its contents, so it is a group of its own.
+        const QString identifier =
+            target == uriListTarget ? target : TypeIdentifiers::identifierForTarget(target);
+        const qsizetype index = identifiers.indexOf(identifier);
+        if (index < 0) {
+            identifiers.append(identifier);
+            groups.append(QStringList{target});
+        } else {
+            groups[index].append(target);
+        }
+    }
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringList preferred = TypeIdentifiers::targetsForIdentifier(identifiers[i]);
+        const auto rank = [&](const QString& target) {
+            const qsizetype position = preferred.indexOf(target);
+            return position < 0 ? preferred.size() : position;
+        };
+        std::stable_sort(groups[i].begin(), groups[i].end(),
+                         [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    }
+    return groups;
+}
+
+QList<MemoryPasteboard::ItemContents> items(const QList<Target>& targets) {
+    MemoryPasteboard::ItemContents first;
+    QList<MemoryPasteboard::ItemContents> more;
+    for (const Target& target : targets) {
+        if (target.name != uriListTarget) {
+            const QString type = TypeIdentifiers::identifierForTarget(target.name);
+            if (!type.isEmpty()) {
+                addType(first, type, target.text);
+            }
+            continue;
+        }
+        // A file manager's copy of several files: one item per URI, each naming its own.
+        const QStringList uris = target.text ? urisOf(*target.text) : QStringList{};
+        const bool files = !uris.isEmpty() && std::all_of(uris.begin(), uris.end(), isFileUri);
+        const QString type =
+            files ? QStringLiteral("public.file-url") : QStringLiteral("public.url");
+        addType(first, type, uris.isEmpty() ? std::nullopt : std::optional<QString>(uris.first()));
+        for (qsizetype i = 1; i < uris.size(); ++i) {
+            more.append(MemoryPasteboard::ItemContents{{type, uris[i]}});
+        }
+    }
+    if (first.isEmpty()) {
+        return {};
+    }
+    return QList<MemoryPasteboard::ItemContents>{first} + more;
+}
+
+}  // namespace X11ClipboardTargets

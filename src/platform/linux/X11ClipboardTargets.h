@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/MemoryPasteboard.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How the targets a CLIPBOARD owner offers become pasteboard items. No X11 here: the reader
+// hands over names and texts, these rules make the snapshot.
+namespace X11ClipboardTargets {
+
+// One target as the owner answered it: its text when it was fetched and its bytes were valid
+// UTF-8; none for a binary target, a refused conversion, or contents that are not text.
+struct Target {
+    QString name;
+    std::optional<QString> text;
+};
+
+// Targets of the selection protocol itself (TARGETS, MULTIPLE, INCR …) or about the owner
+// rather than the contents; they are not types, and side-effect targets must never be asked for.
+bool isProtocolTarget(const QString& target);
+// Targets whose contents are binary: listed among the types, never downloaded.
+bool isBinaryTarget(const QString& target);
+// `bytes` as text when they are valid UTF-8 throughout, else none.
+std::optional<QString> decodeUtf8(QByteArrayView bytes);
+
+// The textual targets grouped by the type they are listed under; within a group, in the order
+// worth fetching (the preferred target of the type first). One valid text per type is enough.
+QList<QStringList> fetchGroups(const QStringList& textualTargets);
+
+// The snapshot's items: the owner's targets, mapped to type names, on the first item; a URI
+// list gives one item per URI. No item at all when nothing is left to list.
+QList<MemoryPasteboard::ItemContents> items(const QList<Target>& targets);
+
+}  // namespace X11ClipboardTargets

@@ -1,0 +1,116 @@
+#include "platform/linux/X11SelectionConnection.h"
+
+#include <xcb/xfixes.h>
+
+#include <QByteArray>
+#include <QSet>
+
+#include <vector>
+
+std::unique_ptr<X11SelectionConnection> X11SelectionConnection::open() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    std::unique_ptr<X11SelectionConnection> result(new X11SelectionConnection(connection));
+    if (!result->setUp()) {
+        return nullptr;
+    }
+    return result;
+}
+
+X11SelectionConnection::X11SelectionConnection(xcb_connection_t* connection)
+    : connection_(connection) {}
+
+X11SelectionConnection::~X11SelectionConnection() {
+    xcb_disconnect(connection_);
+}
+
+bool X11SelectionConnection::setUp() {
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (xfixes == nullptr || xfixes->present == 0) {
+        return false;
+    }
+    const XcbPointer<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr));
+    if (!version) {
+        return false;
+    }
+    selectionNotifyEvent_ = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    if (screen == nullptr) {
+        return false;
+    }
+    window_ = xcb_generate_id(connection_);
+    // Never mapped; it only holds properties and takes part in selection requests.
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    clipboard_ = atom(QStringLiteral("CLIPBOARD"));
+    // Asked before the changes are watched: a change in between is read with the owner it
+    // leaves, and no change reported afterwards is already part of the start.
+    const XcbPointer<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
+    initialOwner_ = owner ? owner->owner : XCB_NONE;
+    xcb_xfixes_select_selection_input(connection_, window_, clipboard_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection_);
+    return clipboard_ != XCB_NONE && !failed();
+}
+
+size_t X11SelectionConnection::maximumPropertyBytes() const {
+    // A ChangeProperty request spends 28 bytes on itself (with BIG-REQUESTS' longer length).
+    return size_t(xcb_get_maximum_request_length(connection_)) * 4 - 28;
+}
+
+xcb_atom_t X11SelectionConnection::atom(const QString& name) {
+    const auto cached = atoms_.constFind(name);
+    if (cached != atoms_.constEnd()) {
+        return *cached;
+    }
+    const QByteArray bytes = name.toUtf8();
+    const XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, uint16_t(bytes.size()), bytes.constData()),
+        nullptr));
+    if (!reply) {
+        return XCB_NONE;
+    }
+    atoms_.insert(name, reply->atom);
+    names_.insert(reply->atom, name);
+    return reply->atom;
+}
+
+QStringList X11SelectionConnection::atomNames(const QList<xcb_atom_t>& atoms) {
+    // Ask for every unknown name first and then collect the replies: one round trip in all.
+    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> asked;
+    QSet<xcb_atom_t> askedAtoms;
+    for (const xcb_atom_t atom : atoms) {
+        if (atom != XCB_NONE && !names_.contains(atom) && !askedAtoms.contains(atom)) {
+            askedAtoms.insert(atom);
+            asked.emplace_back(atom, xcb_get_atom_name(connection_, atom));
+        }
+    }
+    for (const auto& [atom, cookie] : asked) {
+        const XcbPointer<xcb_get_atom_name_reply_t> reply(
+            xcb_get_atom_name_reply(connection_, cookie, nullptr));
+        if (reply) {
+            const QString name = QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
+                                                   xcb_get_atom_name_name_length(reply.get()));
+            names_.insert(atom, name);
+            atoms_.insert(name, atom);
+        }
+    }
+    QStringList names;
+    for (const xcb_atom_t atom : atoms) {
+        const auto name = names_.constFind(atom);
+        if (name != names_.constEnd()) {
+            names.append(*name);
+        }
+    }
+    return names;
+}

@@ -1,0 +1,180 @@
+// keepsnap-clipboard-owner: takes the CLIPBOARD selection with chosen targets and answers
+// requests for them, as slowly as asked, or never, so that tests can play any other client.
+//
+//   --text TARGET VALUE   offer TARGET with the bytes of VALUE
+//   --file TARGET PATH    offer TARGET with the bytes of the file at PATH
+//   --delay MS            answer each request MS milliseconds late
+//   --hang TARGET         never answer requests for TARGET ("*": anything but TARGETS)
+//   --refuse TARGET       refuse requests for TARGET (TARGETS: an owner with no targets at all)
+//
+// Prints "owned" once it owns the selection and "request TARGET" for every request, and exits
+// when another client takes the selection.
+
+#include "XcbClient.h"
+
+#include "platform/linux/X11SelectionAnswer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::vector<std::pair<std::string, std::string>> targets;
+    std::set<std::string> hung;
+    std::set<std::string> refused;
+    int delayMs = 0;
+};
+
+[[noreturn]] void usage(const char* problem) {
+    std::fprintf(stderr, "keepsnap-clipboard-owner: %s\n", problem);
+    std::exit(2);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        usage(("cannot read " + path).c_str());
+    }
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage(("missing value after " + option).c_str());
+            }
+            return argv[++i];
+        };
+        if (option == "--text" || option == "--file") {
+            std::string target = next();
+            std::string value = next();
+            options.targets.emplace_back(std::move(target),
+                                         option == "--text" ? value : readFile(value));
+        } else if (option == "--delay") {
+            options.delayMs = std::atoi(next().c_str());
+        } else if (option == "--hang") {
+            options.hung.insert(next());
+        } else if (option == "--refuse") {
+            options.refused.insert(next());
+        } else {
+            usage(("unknown option " + option).c_str());
+        }
+    }
+    return options;
+}
+
+class Owner {
+public:
+    Owner(xcb_connection_t* connection, Options options)
+        : connection_(connection), options_(std::move(options)) {
+        window_ = createHiddenWindow(connection_);
+        clipboard_ = atom("CLIPBOARD");
+        targetsAtom_ = atom("TARGETS");
+        for (const auto& [name, data] : options_.targets) {
+            offered_.push_back(atom(name));
+        }
+    }
+
+    bool take() {
+        xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
+        const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
+        return owner && owner->owner == window_;
+    }
+
+    // Serves requests until another client takes the selection.
+    void serve() {
+        while (const Reply<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
+            switch (event->response_type & 0x7f) {
+                case XCB_SELECTION_REQUEST:
+                    answer(*reinterpret_cast<const xcb_selection_request_event_t*>(event.get()));
+                    break;
+                case XCB_SELECTION_CLEAR:
+                    std::printf("lost\n");
+                    return;
+                default:
+                    break;
+            }
+        }
+    }
+
+private:
+    xcb_atom_t atom(const std::string& name) { return internAtom(connection_, name); }
+
+    void answer(const xcb_selection_request_event_t& request) {
+        const std::string target = atomName(connection_, request.target);
+        std::printf("request %s\n", target.c_str());
+        std::fflush(stdout);
+        const bool isTargets = request.target == targetsAtom_;
+        if (options_.hung.count(target) != 0 || (!isTargets && options_.hung.count("*") != 0)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.delayMs));
+        const xcb_atom_t property =
+            request.property == XCB_NONE ? request.target : request.property;
+        const bool refused = options_.refused.count(target) != 0;
+        bool converted = false;
+        if (isTargets && !refused) {
+            std::vector<xcb_atom_t> atoms{targetsAtom_};
+            atoms.insert(atoms.end(), offered_.begin(), offered_.end());
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
+            converted = true;
+        }
+        for (size_t i = 0; i < offered_.size() && !isTargets && !refused; ++i) {
+            if (offered_[i] == request.target) {
+                const std::string& data = options_.targets[i].second;
+                xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                    request.target, 8, uint32_t(data.size()), data.data());
+                converted = true;
+                break;
+            }
+        }
+        answerSelectionRequest(connection_, request, converted ? property : xcb_atom_t(XCB_NONE));
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* connection_;
+    Options options_;
+    xcb_window_t window_ = XCB_NONE;
+    xcb_atom_t clipboard_ = XCB_NONE;
+    xcb_atom_t targetsAtom_ = XCB_NONE;
+    std::vector<xcb_atom_t> offered_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = parse(argc, argv);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        std::fprintf(stderr, "keepsnap-clipboard-owner: cannot open the display\n");
+        return 1;
+    }
+    int status = 1;
+    {
+        Owner owner(connection, std::move(options));
+        if (owner.take()) {
+            std::printf("owned\n");
+            std::fflush(stdout);
+            owner.serve();
+            status = 0;
+        }
+    }
+    xcb_disconnect(connection);
+    return status;
+}

@@ -1,0 +1,88 @@
+#include "QtPrinters.h"
+
+#include "platform/linux/X11ClipboardTargets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace X11ClipboardTargets;
+using Contents = MemoryPasteboard::ItemContents;
+
+TEST(X11ClipboardTargets, OnlyValidUtf8IsText) {
+    const struct {
+        QByteArray bytes;
+        std::optional<QString> text;
+    } cases[] = {
+        {"", QString("")},
+        {"plain", QString("plain")},
+        {"caf\xc3\xa9 \xf0\x9f\x98\x80", QString("caf\u00e9 ") + QString::fromUcs4(U"\U0001F600")},
+        {QByteArray("a\0b", 3), QString(QChar('a')) + QChar(0) + QChar('b')},
+        {"\xef\xbb\xbftext", QChar(0xfeff) + QString("text")},  // a byte-order mark is kept
+        {"\xff", std::nullopt},
+        {"ab\xc3", std::nullopt},            // cut off at the end
+        {"\xc0\xaf", std::nullopt},          // overlong
+        {"\xe0\x80\xaf", std::nullopt},      // overlong
+        {"\xed\xa0\x80", std::nullopt},      // surrogate
+        {"\xf4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
+        {"\x80 lone continuation", std::nullopt},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(decodeUtf8(bytes), text) << bytes.toHex().constData();
+    }
+}
+
+TEST(X11ClipboardTargets, BinaryTargetsAreKnownByTheirMimeTypeWhateverItsCaseOrParameters) {
+    for (const char* binary :
+         {"image/png", "Image/PNG; x=1", "audio/ogg", "video/mp4", "application/pdf",
+          "application/octet-stream", "application/x-qt-image", "application/zip", "PIXMAP"}) {
+        EXPECT_TRUE(isBinaryTarget(binary)) << binary;
+    }
+    for (const char* text : {"text/plain", "UTF8_STRING", "text/uri-list", "text/html",
+                             "application/x-keepsnap-test", "x-special/gnome-copied-files"}) {
+        EXPECT_FALSE(isBinaryTarget(text)) << text;
+    }
+}
+
+TEST(X11ClipboardTargets, TargetsOfOneTypeAreFetchedTogetherThePreferredFirst) {
+    EXPECT_EQ(fetchGroups({"text/plain", "text/rtf", "text/plain;charset=utf-8", "UTF8_STRING",
+                           "text/uri-list", "application/rtf"}),
+              (QList<QStringList>{{"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"},
+                                  {"text/rtf", "application/rtf"},
+                                  {"text/uri-list"}}));
+}
+
+struct ItemsCase {
+    const char* name;
+    QList<Target> targets;
+    QList<Contents> expected;
+};
+
+TEST(X11ClipboardTargets, TargetsBecomeItems) {
+    const ItemsCase cases[] = {
+        {"nothing", {}, {}},
+        {"one type offered three ways, the text from whichever had it",
+         {{"UTF8_STRING", std::nullopt},
+          {"text/plain", QString("x")},
+          {"text/html", QString("<p>")}},
+         {{{"public.utf8-plain-text", QString("x")}, {"public.html", QString("<p>")}}}},
+        {"files: one item each, the other types on the first",
+         {{"text/uri-list", QString("# copied\r\nfile:///a\r\n\r\nFILE:///b\r\n")},
+          {"UTF8_STRING", QString("/a\n/b")}},
+         {{{"public.file-url", QString("file:///a")},
+           {"public.utf8-plain-text", QString("/a\n/b")}},
+          {{"public.file-url", QString("FILE:///b")}}}},
+        {"a list that is not all files",
+         {{"text/uri-list", QString("file:///a\nhttps://example.org/")}},
+         {{{"public.url", QString("file:///a")}},
+          {{"public.url", QString("https://example.org/")}}}},
+        {"a list that could not be read",
+         {{"text/uri-list", std::nullopt}},
+         {{{"public.url", std::nullopt}}}},
+    };
+    for (const ItemsCase& items : cases) {
+        EXPECT_EQ(X11ClipboardTargets::items(items.targets), items.expected) << items.name;
+    }
+}
+
+}  // namespace

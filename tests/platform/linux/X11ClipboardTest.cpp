@@ -1,0 +1,381 @@
+#include "ClipboardClients.h"
+#include "QtPrinters.h"
+
+#include "platform/TypeIdentifier.h"
+#include "platform/linux/X11Clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using Contents = MemoryPasteboard::ItemContents;
+
+// An item's types with their strings, to compare with what a case expects.
+Contents contentsOf(const SystemPasteboardItemPtr& item) {
+    Contents contents;
+    for (const QString& type : item->types()) {
+        contents.append({type, item->stringForType(type)});
+    }
+    return contents;
+}
+
+QList<Contents> contentsOf(const SystemPasteboard& pasteboard) {
+    QList<Contents> all;
+    for (const auto& item : pasteboard.items()) {
+        all.append(contentsOf(item));
+    }
+    return all;
+}
+
+// Waits, with the event loop running, until the clipboard has counted `count` changes.
+bool reaches(const X11Clipboard& clipboard, qint64 count, std::chrono::milliseconds timeout = 5s) {
+    return spinUntil([&] { return clipboard.changeCount() >= count; }, timeout);
+}
+
+const QString plainText = QStringLiteral("public.utf8-plain-text");
+const QString rtf = QStringLiteral("public.rtf");
+
+class X11ClipboardTest : public testing::Test {
+protected:
+    ClipboardClients clients;
+};
+
+struct CopyCase {
+    const char* name;
+    QString target;
+    QByteArray data;
+    QList<Contents> expected;
+};
+
+TEST_F(X11ClipboardTest, EveryCopyIsOneChangeWithItsTypesAndStrings) {
+    const QString unknown = QStringLiteral("application/x-keepsnap-test");
+    const CopyCase cases[] = {
+        {"text", "UTF8_STRING", "h\xc3\xa9llo", {{{plainText, QString("h\u00e9llo")}}}},
+        {"the same text again",
+         "UTF8_STRING",
+         "h\xc3\xa9llo",
+         {{{plainText, QString("h\u00e9llo")}}}},
+        {"rich text", "text/rtf", "{\\rtf1 hi}", {{{rtf, QString("{\\rtf1 hi}")}}}},
+        {"two files",
+         "text/uri-list",
+         "file:///tmp/a.txt\r\nfile:///tmp/b%20c.txt\r\n",
+         {{{"public.file-url", QString("file:///tmp/a.txt")}},
+          {{"public.file-url", QString("file:///tmp/b%20c.txt")}}}},
+        {"a web address",
+         "text/uri-list",
+         "# from a browser\nhttps://example.org/\n",
+         {{{"public.url", QString("https://example.org/")}}}},
+        {"an unknown target",
+         unknown,
+         "private",
+         {{{TypeIdentifiers::dynamicIdentifierForPasteboardType(unknown), QString("private")}}}},
+        {"a target named like an identifier",
+         "org.nspasteboard.source",
+         "com.example.editor",
+         {{{"org.nspasteboard.source", QString("com.example.editor")}}}},
+        {"an image", "image/png", "\x89PNG\r\n\x1a\n", {{{"public.png", std::nullopt}}}},
+    };
+    X11Clipboard clipboard;
+    std::vector<SystemPasteboardItemPtr> previous = clipboard.items();
+    for (const CopyCase& copy : cases) {
+        SCOPED_TRACE(copy.name);
+        const qint64 before = clipboard.changeCount();
+        clients.copy(copy.target, copy.data);
+        ASSERT_TRUE(reaches(clipboard, before + 1));
+        spinUntil([] { return false; }, 100ms);  // room for a wrong second change to show
+        EXPECT_EQ(clipboard.changeCount(), before + 1);
+        EXPECT_EQ(contentsOf(clipboard), copy.expected);
+        // Each change makes new items; reading again without a change gives the same ones.
+        const auto items = clipboard.items();
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(clipboard.items(), items);
+        for (const auto& item : previous) {
+            EXPECT_EQ(std::count(items.begin(), items.end(), item), 0);
+        }
+        previous = items;
+    }
+}
+
+TEST_F(X11ClipboardTest, TheOwnerFoundAtStartIsReadAsOneChange) {
+    clients.own({"--text", "UTF8_STRING", "already there"});
+    X11Clipboard clipboard;
+    EXPECT_EQ(clipboard.changeCount(), 0);
+    EXPECT_TRUE(clipboard.items().empty());
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("already there")}}}));
+}
+
+TEST_F(X11ClipboardTest, StartUpCanWaitForTheOwnerFoundAtStartWithinABound) {
+    clients.own({"--text", "UTF8_STRING", "already there"});
+    X11Clipboard clipboard;
+    clipboard.waitForInitialContents(2s);
+    EXPECT_EQ(clipboard.changeCount(), 1);
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("already there")}}}));
+
+    clients.own({"--text", "UTF8_STRING", "slow", "--hang", "UTF8_STRING"});
+    X11Clipboard stuck;
+    QElapsedTimer waited;
+    waited.start();
+    stuck.waitForInitialContents(300ms);
+    EXPECT_LT(waited.elapsed(), 900) << "a stuck owner must not hold start-up past the bound";
+}
+
+TEST_F(X11ClipboardTest, AnUnansweredTargetIsLeftOutWhileTheMainThreadKeepsTurning) {
+    clients.own({"--text", "UTF8_STRING", "answered", "--text", "text/html", "<b>never</b>",
+                 "--text", "text/rtf", "{\\rtf1 after}", "--hang", "text/html"});
+    TickGapMeter gaps;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    X11Clipboard clipboard;
+    ASSERT_TRUE(reaches(clipboard, 1));
+    const qint64 snapshotMs = elapsed.elapsed();
+    // The one-second wait for text/html, and little else.
+    EXPECT_LT(snapshotMs, 3000);
+    EXPECT_LT(gaps.longestGapMs(), 50);
+    RecordProperty("SnapshotMs", int(snapshotMs));
+    RecordProperty("LongestGapMs", int(gaps.longestGapMs()));
+    // text/rtf comes after the stuck target: an owner stuck once is not waited for again.
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("answered")}}}));
+}
+
+struct OwnerCase {
+    const char* name;
+    QStringList arguments;
+    QList<Contents> expected;
+};
+
+TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(dir.filePath(name));
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        return out.fileName();
+    };
+    const QString invalid = file("invalid", "ab\xff\xfe");
+    const QString overlong = file("overlong", "\xc0\xaf");
+    const QString png = file("png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const OwnerCase cases[] = {
+        {"no targets at all", {"--refuse", "TARGETS"}, {}},
+        {"only the protocol's targets", {}, {}},
+        {"TARGETS never answered", {"--hang", "TARGETS"}, {}},
+        {"invalid UTF-8 only",
+         {"--file", "UTF8_STRING", invalid, "--file", "text/html", overlong},
+         {{{plainText, std::nullopt}, {"public.html", std::nullopt}}}},
+        {"invalid UTF-8 in one encoding, valid in another",
+         {"--file", "UTF8_STRING", invalid, "--text", "text/plain", "valid"},
+         {{{plainText, QString("valid")}}}},
+        {"a slow owner",
+         {"--delay", "300", "--text", "text/plain", "slow", "--text", "text/rtf", "{\\rtf1 s}"},
+         {{{plainText, QString("slow")}, {rtf, QString("{\\rtf1 s}")}}}},
+        {"a listed target refused",
+         {"--text", "text/html", "<p>", "--text", "UTF8_STRING", "p", "--refuse", "text/html"},
+         {{{"public.html", std::nullopt}, {plainText, QString("p")}}}},
+    };
+    for (const OwnerCase& owner : cases) {
+        SCOPED_TRACE(owner.name);
+        clients.own(owner.arguments);
+        X11Clipboard clipboard;
+        ASSERT_TRUE(reaches(clipboard, 1));
+        EXPECT_EQ(contentsOf(clipboard), owner.expected);
+    }
+}
+
+TEST_F(X11ClipboardTest, BinaryTargetsAreListedButNeverAsked) {
+    QTemporaryDir dir;
+    QFile png(dir.filePath("image.png"));
+    png.open(QIODevice::WriteOnly);
+    png.write(QByteArray("\x89PNG\r\n\x1a\n", 8));
+    png.close();
+    X11Clipboard clipboard;
+    QProcess& owner =
+        clients.own({"--file", "image/png", png.fileName(), "--file", "application/x-qt-image",
+                     png.fileName(), "--text", "text/plain", "caption"});
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard),
+              (QList<Contents>{
+                  {{"public.png", std::nullopt},
+                   {TypeIdentifiers::identifierForTarget("application/x-qt-image"), std::nullopt},
+                   {plainText, QString("caption")}}}));
+    const QByteArray requests = owner.readAll();
+    EXPECT_TRUE(requests.contains("request text/plain")) << requests.constData();
+    EXPECT_FALSE(requests.contains("request image/png")) << requests.constData();
+    EXPECT_FALSE(requests.contains("request application/x-qt-image")) << requests.constData();
+}
+
+TEST_F(X11ClipboardTest, ALargeTextArrivesWholeInIncrements) {
+    QByteArray text(10 * 1000 * 1000, 'x');
+    for (qsizetype i = 0; i < text.size(); i += 1000) {
+        text[i] = '\n';
+    }
+    X11Clipboard clipboard;
+    clients.copy("UTF8_STRING", text);
+    ASSERT_TRUE(reaches(clipboard, 1, 20s));
+    EXPECT_EQ(clipboard.stringForType(plainText), QString::fromLatin1(text));
+}
+
+TEST_F(X11ClipboardTest, ATextOverTheBoundIsListedWithoutItAndTheNextCopyReadsWell) {
+    X11SelectionLimits limits;
+    limits.targetBytes = 256 * 1024;
+    X11Clipboard clipboard(limits);
+    clients.copy("UTF8_STRING", QByteArray(1024 * 1024, 'y'));
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, std::nullopt}}}));
+
+    clients.copy("UTF8_STRING", "small");
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("small")}}}));
+}
+
+TEST_F(X11ClipboardTest, QuickSuccessiveOwnersCountEachAndShowTheLast) {
+    X11Clipboard clipboard;
+    clients.own({"--delay", "300", "--text", "UTF8_STRING", "first"});
+    clients.own({"--text", "UTF8_STRING", "second"});
+    ASSERT_TRUE(reaches(clipboard, 2));
+    spinUntil([] { return false; }, 500ms);
+    EXPECT_EQ(clipboard.changeCount(), 2);
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("second")}}}));
+}
+
+TEST_F(X11ClipboardTest, AnOwnerThatGoesAwayLeavesTheClipboardEmpty) {
+    X11Clipboard clipboard;
+    QProcess& owner = clients.own({"--text", "UTF8_STRING", "short-lived"});
+    ASSERT_TRUE(reaches(clipboard, 1));
+    owner.kill();
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_TRUE(clipboard.items().empty());
+}
+
+struct WriteCase {
+    const char* name;
+    QString type;
+    QString string;
+    QStringList targets;
+};
+
+TEST_F(X11ClipboardTest, AWriteIsOneChangeAndOtherClientsReadItUnderItsTargets) {
+    const WriteCase cases[] = {
+        {"rich text", rtf, "{\\rtf1\\ansi caf\\'e9}", {"text/rtf", "application/rtf"}},
+        {"plain text",
+         plainText,
+         QString("caf\u00e9 \u2713"),
+         {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"}},
+    };
+    X11Clipboard clipboard;
+    for (const WriteCase& write : cases) {
+        SCOPED_TRACE(write.name);
+        const qint64 before = clipboard.changeCount();
+        EXPECT_EQ(clipboard.clearContents(), before + 1);
+        EXPECT_TRUE(clipboard.setString(write.string, write.type));
+        EXPECT_EQ(clipboard.changeCount(), before + 2);
+        EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{write.type, write.string}}}));
+        const auto items = clipboard.items();
+
+        for (const QString& target : write.targets) {
+            EXPECT_EQ(clients.paste(target), write.string.toUtf8()) << target.toStdString();
+        }
+        const auto offered = clients.paste("TARGETS");
+        ASSERT_TRUE(offered);
+        QStringList listed = QString::fromUtf8(*offered).split('\n', Qt::SkipEmptyParts);
+        listed.sort();
+        QStringList expected = write.targets + QStringList{"TARGETS", "TIMESTAMP", "MULTIPLE"};
+        expected.sort();
+        EXPECT_EQ(listed, expected);
+
+        // The application's own takeover is not another change.
+        spinUntil([] { return false; }, 200ms);
+        EXPECT_EQ(clipboard.changeCount(), before + 2);
+        EXPECT_EQ(clipboard.items(), items);
+    }
+}
+
+TEST_F(X11ClipboardTest, TheApplicationServesUntilAnotherClientTakesOver) {
+    X11Clipboard clipboard;
+    clipboard.clearContents();
+    clipboard.setString("{\\rtf1 kept}", rtf);
+    EXPECT_EQ(clients.paste("text/rtf"), QByteArray("{\\rtf1 kept}"));
+    spinUntil([] { return false; }, 300ms);
+    EXPECT_EQ(clients.paste("application/rtf"), QByteArray("{\\rtf1 kept}"));
+
+    const qint64 before = clipboard.changeCount();
+    clients.own({"--text", "UTF8_STRING", "theirs"});
+    ASSERT_TRUE(reaches(clipboard, before + 1));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("theirs")}}}));
+    EXPECT_EQ(clients.paste("text/rtf"), std::nullopt);
+
+    // Writing after another client's copy replaces it rather than adding to it.
+    EXPECT_TRUE(clipboard.setString("mine", plainText));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("mine")}}}));
+    EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("mine"));
+}
+
+TEST_F(X11ClipboardTest, ClearTakesTheClipboardWithNoTargets) {
+    X11Clipboard clipboard;
+    QProcess& owner = clients.own({"--text", "UTF8_STRING", "theirs"});
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(clipboard.clearContents(), 2);
+    EXPECT_TRUE(clipboard.items().empty());
+    EXPECT_TRUE(owner.waitForFinished(5000));  // it lost the selection
+    const auto offered = clients.paste("TARGETS");
+    ASSERT_TRUE(offered);
+    QStringList listed = QString::fromUtf8(*offered).split('\n', Qt::SkipEmptyParts);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"MULTIPLE", "TARGETS", "TIMESTAMP"}));
+    EXPECT_EQ(clients.paste("UTF8_STRING"), std::nullopt);
+}
+
+TEST_F(X11ClipboardTest, SeveralTargetsAreServedInOneRequest) {
+    X11Clipboard clipboard;
+    clipboard.clearContents();
+    clipboard.setString("{\\rtf1 m}", rtf);
+    // Large enough to go in increments, which MULTIPLE does not offer.
+    clipboard.setString(QString(300 * 1024, QChar('t')), plainText);
+    EXPECT_EQ(clients.pasteMultiple({"text/rtf", "UTF8_STRING", "image/png", "application/rtf"}),
+              QByteArray("text/rtf={\\rtf1 m}\n"
+                         "UTF8_STRING refused\n"
+                         "image/png refused\n"
+                         "application/rtf={\\rtf1 m}\n"));
+}
+
+TEST_F(X11ClipboardTest, ALargeWriteIsServedInIncrements) {
+    QString text(3 * 1000 * 1000, QChar('z'));
+    text[12345] = QChar(0x2713);
+    X11Clipboard clipboard;
+    clipboard.clearContents();
+    clipboard.setString(text, plainText);
+    EXPECT_EQ(clients.paste("UTF8_STRING"), text.toUtf8());
+}
+
+TEST_F(X11ClipboardTest, AWriteSupersedesACopyStillBeingRead) {
+    X11Clipboard clipboard;
+    clients.own({"--delay", "400", "--text", "UTF8_STRING", "slow"});
+    clipboard.clearContents();
+    clipboard.setString("mine", plainText);
+    const qint64 written = clipboard.changeCount();
+    spinUntil([] { return false; }, 1000ms);
+    EXPECT_EQ(clipboard.changeCount(), written);
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("mine")}}}));
+    EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("mine"));
+}
+
+TEST_F(X11ClipboardTest, DestroyingTheClipboardStopsItsThreadAtOnce) {
+    clients.own({"--text", "UTF8_STRING", "stuck", "--hang", "*"});
+    QElapsedTimer elapsed;
+    {
+        X11Clipboard clipboard;  // its first read waits on the stuck owner
+        spinUntil([] { return false; }, 300ms);
+        elapsed.start();
+    }
+    RecordProperty("DestroyMs", int(elapsed.elapsed()));
+    EXPECT_LT(elapsed.elapsed(), 500);
+}
+
+}  // namespace
