@@ -2,38 +2,25 @@
 
 #include "model/Keys.h"
 #include "platform/SymbolImage.h"
+#include "ui/ClipboardItemView.h"
 #include "ui/DetailColumn.h"
 #include "ui/SidebarView.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTimer>
-
-namespace {
-
-// Until the clip detail pane exists: the clip's title.
-QWidget* titlePane(const ClipboardItem& item, const Defaults::Key<bool>&, MoveToTop) {
-    auto* label = new QLabel(item.title.left(10000));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setMargin(20);
-    return label;
-}
-
-}  // namespace
 
 ContentView::ContentView(QWidget* parent, DetailPaneFactory detailPane)
     : QWidget(parent),
       clipboard_(new ClipListModel(this)),
       splitter_(new QSplitter(Qt::Horizontal, this)),
       sidebar_(new SidebarView(*clipboard_, splitter_)),
-      detailColumn_(new DetailColumn(detailPane ? std::move(detailPane) : titlePane, splitter_)) {
+      detailColumn_(new DetailColumn(detailPane ? std::move(detailPane) : ClipboardItemView::make,
+                                     splitter_)) {
     // The seed: whatever the pasteboard holds now, with no source and no date, not selected,
     // whether or not recording is on. The items it came from are the ones to compare with.
     lastItems_ = pboard_.items();

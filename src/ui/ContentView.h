@@ -31,7 +31,7 @@ class ContentView : public QWidget {
     Q_OBJECT
 
 public:
-    // `detailPane` builds the pane of a selected clip; by default a pane showing its title.
+    // `detailPane` builds the pane of a selected clip; by default its ClipboardItemView.
     explicit ContentView(QWidget* parent = nullptr, DetailPaneFactory detailPane = {});
     ~ContentView() override;
 

@@ -1,16 +1,12 @@
 #include "ui/EmptyDetailView.h"
 
-#include "platform/SymbolImage.h"
 #include "ui/SecondaryText.h"
-#include "ui/SymbolSize.h"
+#include "ui/SymbolLabel.h"
+#include "ui/TextStyle.h"
 
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int defaultPadding = 12;
-
-}  // namespace
+using TextStyle::defaultPadding;
 
 EmptyDetailView::EmptyDetailView(QWidget* parent)
     : QWidget(parent),
@@ -18,17 +14,11 @@ EmptyDetailView::EmptyDetailView(QWidget* parent)
       title_(new QLabel(tr("No clip selected"), this)),
       message_(new QLabel(tr("Select a clip from the clipboard on the left\nto see more details"),
                           this)) {
-    const int size = symbolPixelSize(*this, 50);
-    symbol_->setPixmap(
-        SymbolImage::icon(QStringLiteral("rectangle.dashed.and.paperclip")).pixmap(size, size));
-    symbol_->setMinimumSize(size, size);
-    symbol_->setAlignment(Qt::AlignCenter);
+    showSymbol(*symbol_, QStringLiteral("rectangle.dashed.and.paperclip"), 50);
     symbol_->setMargin(defaultPadding);
     symbol_->setAccessibleName(tr("No clip selected"));
 
-    QFont titleFont = title_->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 17.0 / 13.0);
-    title_->setFont(titleFont);
+    title_->setFont(TextStyle::title2(title_->font()));
     useSecondaryTextColor(*title_);
 
     message_->setAlignment(Qt::AlignCenter);
