@@ -1,6 +1,7 @@
 #include "ui/ContentTypePopover.h"
 
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -21,7 +22,6 @@ ContentTypePopover::ContentTypePopover(const QStringList& types, QWidget* anchor
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->setAutoFillBackground(false);
     for (const QString& type : types) {
@@ -29,6 +29,7 @@ ContentTypePopover::ContentTypePopover(const QStringList& types, QWidget* anchor
     }
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(sectionTitle_);
     layout->addWidget(list_);
     sectionTitle_->setBuddy(list_);
@@ -52,7 +53,10 @@ void ContentTypePopover::present() {
     }
     // As tall as its rows, up to two thirds of the screen; longer lists scroll.
     const QRect screen = anchor_->screen()->availableGeometry();
-    list_->setMaximumHeight(screen.height() * 2 / 3);
+    const int rowsHeight = list_->count() == 0 ? 0 : list_->sizeHintForRow(0) * list_->count();
+    const int scrollBar = list_->verticalScrollBar()->sizeHint().width();
+    list_->setFixedSize(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() + scrollBar,
+                        std::min(rowsHeight + 2 * list_->frameWidth(), screen.height() * 2 / 3));
     adjustSize();
 
     const QRect anchor(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());

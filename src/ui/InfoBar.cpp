@@ -17,6 +17,8 @@ constexpr qreal infoSymbolPoints = 18;
 constexpr int sourceAppIconHeight = 16;
 constexpr int sourceAppTrailingPadding = 20;
 constexpr int dividerHeight = 40;
+// Between a label's icon and its title.
+constexpr int labelSpacing = 5;
 
 // The last component of the location's path, as a file manager names it: a trailing slash does not
 // count ("/opt/Tool.app/" gives "Tool.app"), and the root is "/".
@@ -102,6 +104,7 @@ void InfoBar::buildSourceApp(QHBoxLayout& row, const QUrl& location) {
     sourceAppName_->setFont(bold);
 
     auto* label = new QHBoxLayout;
+    label->setSpacing(labelSpacing);
     label->setContentsMargins(0, 0, sourceAppTrailingPadding, 0);
     label->addWidget(sourceAppIcon_);
     label->addWidget(sourceAppName_);
@@ -119,6 +122,7 @@ void InfoBar::buildAge(QHBoxLayout& row) {
     ageText_->setTextFormat(Qt::PlainText);
 
     auto* label = new QHBoxLayout;
+    label->setSpacing(labelSpacing);
     const int padding = TextStyle::defaultPadding;
     label->setContentsMargins(padding, padding, padding, padding + 2);
     label->addWidget(clock);
