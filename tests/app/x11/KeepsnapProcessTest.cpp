@@ -71,11 +71,14 @@ TEST(KeepsnapProcess, ShowsOneWindowAndRecordsCopiesAsRowsWithBadges) {
 
 TEST(KeepsnapProcess, CloseHidesASecondLaunchShowsTheSameWindowAndQuitEnds) {
     QTemporaryDir home;
+    ASSERT_TRUE(copyWithXclip("before launch"));
     KeepsnapProcess keepsnap(home);
     keepsnap.start();
     ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+    ASSERT_TRUE(waitForRows(keepsnap, {"before launch|1"}));
     ASSERT_TRUE(copyWithXclip("kept while hidden"));
-    ASSERT_TRUE(waitForRows(keepsnap, {"kept while hidden|1"}));
+    const QStringList rows{"kept while hidden|1", "before launch|2"};
+    ASSERT_TRUE(waitForRows(keepsnap, rows));
 
     // The window manager's close (Alt+F4 in openbox) hides the window; the process lives on.
     ASSERT_TRUE(keepsnap.typeKeys("alt+F4"));
@@ -90,7 +93,7 @@ TEST(KeepsnapProcess, CloseHidesASecondLaunchShowsTheSameWindowAndQuitEnds) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(keepsnap.waitForVisibleWindows(1));
-    EXPECT_EQ(keepsnap.rows(), QStringList{"kept while hidden|1"}) << "the same window, same clips";
+    EXPECT_EQ(keepsnap.rows(), rows) << "the same window, same clips";
 
     // Quit ends it.
     ASSERT_TRUE(keepsnap.typeKeys("ctrl+q"));
