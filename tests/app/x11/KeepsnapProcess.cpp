@@ -125,9 +125,27 @@ QString KeepsnapProcess::screenshot(const QString& name) {
     return path;
 }
 
-bool copyWithXclip(const QString& text) {
-    // xclip stays behind to serve the clipboard until another owner takes it.
-    return run("xclip", {"-selection", "clipboard", "-i"}, QProcessEnvironment::systemEnvironment(),
-               text.toUtf8())
-        .has_value();
+XclipCopies::~XclipCopies() {
+    empty();
+}
+
+bool XclipCopies::copy(const QString& text) {
+    // In the foreground (-quiet), so this process is the owner and can be ended by its id.
+    auto& owner = owners_.emplace_back(std::make_unique<QProcess>());
+    owner->start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    if (!owner->waitForStarted(5000)) {
+        return false;
+    }
+    owner->write(text.toUtf8());
+    owner->closeWriteChannel();
+    // xclip owns the clipboard once it has read its input; give it that moment.
+    return !owner->waitForFinished(300);
+}
+
+void XclipCopies::empty() {
+    for (auto& owner : owners_) {
+        owner->kill();
+        owner->waitForFinished(5000);
+    }
+    owners_.clear();
 }

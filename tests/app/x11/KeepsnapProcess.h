@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 // The real Keepsnap binary, started as the desktop starts it, with settings and runtime folders
 // of its own, and read from outside: its windows through xdotool, its widgets through the
@@ -57,5 +59,15 @@ private:
     QProcess process_;
 };
 
-// A copy made by another application: xclip takes the clipboard and keeps serving it.
-bool copyWithXclip(const QString& text);
+// Copies made by another application: each xclip takes the clipboard and serves it until the next
+// one takes it over; all of them end with this object.
+class XclipCopies {
+public:
+    ~XclipCopies();
+    bool copy(const QString& text);
+    // Leaves the clipboard with no owner: nothing is on it.
+    void empty();
+
+private:
+    std::vector<std::unique_ptr<QProcess>> owners_;
+};

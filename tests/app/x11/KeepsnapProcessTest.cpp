@@ -22,18 +22,31 @@ const QStringList controlRoles{"push button", "toggle button", "check box", "tex
 
 }  // namespace
 
+TEST(KeepsnapProcess, StartsEmptyOnAnEmptyClipboard) {
+    XclipCopies copies;
+    ASSERT_TRUE(copies.copy("gone before launch"));
+    copies.empty();
+    QTemporaryDir home;
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+    QTest::qWait(500);
+    EXPECT_TRUE(keepsnap.rows().isEmpty());
+    KeepsnapProcess::screenshot("keepsnap-empty");
+}
+
 TEST(KeepsnapProcess, ShowsOneWindowAndRecordsCopiesAsRowsWithBadges) {
     QTemporaryDir home;
-    ASSERT_TRUE(copyWithXclip("on the clipboard at launch"));
+    XclipCopies copies;
+    ASSERT_TRUE(copies.copy("on the clipboard at launch"));
     KeepsnapProcess keepsnap(home);
     keepsnap.start();
     ASSERT_TRUE(keepsnap.waitForVisibleWindows(1))
         << keepsnap.visibleWindows().join(' ').toStdString();
     ASSERT_TRUE(waitForRows(keepsnap, {"on the clipboard at launch|1"}));
-    KeepsnapProcess::screenshot("keepsnap-launched");
 
     for (const char* text : {"first copy", "second copy", "second copy"}) {
-        ASSERT_TRUE(copyWithXclip(text));
+        ASSERT_TRUE(copies.copy(text));
         QTest::qWait(400);
     }
     EXPECT_TRUE(waitForRows(keepsnap, {"second copy|1", "second copy|2", "first copy|3",
@@ -71,11 +84,15 @@ TEST(KeepsnapProcess, ShowsOneWindowAndRecordsCopiesAsRowsWithBadges) {
 
 TEST(KeepsnapProcess, CloseHidesASecondLaunchShowsTheSameWindowAndQuitEnds) {
     QTemporaryDir home;
+    XclipCopies copies;
+    ASSERT_TRUE(copies.copy("before launch"));
     KeepsnapProcess keepsnap(home);
     keepsnap.start();
     ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
-    ASSERT_TRUE(copyWithXclip("kept while hidden"));
-    ASSERT_TRUE(waitForRows(keepsnap, {"kept while hidden|1"}));
+    ASSERT_TRUE(waitForRows(keepsnap, {"before launch|1"}));
+    ASSERT_TRUE(copies.copy("kept while hidden"));
+    const QStringList rows{"kept while hidden|1", "before launch|2"};
+    ASSERT_TRUE(waitForRows(keepsnap, rows));
 
     // The window manager's close (Alt+F4 in openbox) hides the window; the process lives on.
     ASSERT_TRUE(keepsnap.typeKeys("alt+F4"));
@@ -90,7 +107,7 @@ TEST(KeepsnapProcess, CloseHidesASecondLaunchShowsTheSameWindowAndQuitEnds) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(keepsnap.waitForVisibleWindows(1));
-    EXPECT_EQ(keepsnap.rows(), QStringList{"kept while hidden|1"}) << "the same window, same clips";
+    EXPECT_EQ(keepsnap.rows(), rows) << "the same window, same clips";
 
     // Quit ends it.
     ASSERT_TRUE(keepsnap.typeKeys("ctrl+q"));
