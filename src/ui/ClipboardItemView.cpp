@@ -5,6 +5,7 @@
 #include "platform/TypeIdentifier.h"
 #include "ui/CannotPreviewPane.h"
 #include "ui/DetailToolbar.h"
+#include "ui/Divider.h"
 #include "ui/FilePane.h"
 #include "ui/InfoBar.h"
 
@@ -76,10 +77,7 @@ ClipboardItemView::ClipboardItemView(std::unique_ptr<QTimer> timer, Defaults::Ke
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(detailToolbar_);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
+    layout->addWidget(makeDivider(Qt::Horizontal, this));
     layout->addWidget(contentStack_, 1);
     layout->addWidget(infoBar_);
 

@@ -1,8 +1,8 @@
 #include "ui/ContentTypePopover.h"
 
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>

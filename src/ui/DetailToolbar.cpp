@@ -1,9 +1,9 @@
 #include "ui/DetailToolbar.h"
 
 #include "platform/SymbolImage.h"
+#include "ui/Divider.h"
 #include "ui/TextStyle.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
@@ -24,9 +24,7 @@ DetailToolbar::DetailToolbar(QWidget* parent)
     richTextToggle_->setAutoRaise(true);
     connect(richTextToggle_, &QToolButton::clicked, this, &DetailToolbar::richTextToggled);
 
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setFrameShadow(QFrame::Sunken);
+    QFrame* const separator = makeDivider(Qt::Vertical, this);
 
     const QString copyBackHelp = tr("Copy item back to the main clipboard");
     copyBackButton_->setIcon(SymbolImage::icon(QStringLiteral("paperclip")));

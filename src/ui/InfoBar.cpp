@@ -2,11 +2,11 @@
 
 #include "platform/SymbolImage.h"
 #include "platform/Workspace.h"
+#include "ui/Divider.h"
 #include "ui/RelativeAge.h"
 #include "ui/SymbolLabel.h"
 #include "ui/TextStyle.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -43,13 +43,6 @@ QIcon tinted(const QIcon& icon, int side, const QColor& colour, qreal pixelRatio
     return QIcon(pixmap);
 }
 
-QFrame* divider(QFrame::Shape shape, QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 }  // namespace
 
 InfoBar::InfoBar(const ClipboardItem& item, QWidget* parent)
@@ -61,7 +54,7 @@ InfoBar::InfoBar(const ClipboardItem& item, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(divider(QFrame::HLine, this));
+    layout->addWidget(makeDivider(Qt::Horizontal, this));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(TextStyle::defaultPadding / 2, 0, 0, 0);
     row->setSpacing(0);
@@ -110,7 +103,7 @@ void InfoBar::buildSourceApp(QHBoxLayout& row, const QUrl& location) {
     label->addWidget(sourceAppName_);
     row.addLayout(label);
 
-    QFrame* line = divider(QFrame::VLine, this);
+    QFrame* line = makeDivider(Qt::Vertical, this);
     line->setFixedHeight(dividerHeight);
     row.addWidget(line);
 }
