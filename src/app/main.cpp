@@ -1,6 +1,34 @@
-#include <cstdio>
+#include "app/BuildInfo.h"
+#include "app/KeepsnapApp.h"
+#include "app/SingleInstance.h"
+#include "platform/linux/LinuxPlatform.h"
 
-int main() {
-    std::fputs("Keepsnap's window is not built yet.\n", stderr);
-    return 1;
+#include <QApplication>
+
+// The one place where the Linux services are put behind the platform interfaces.
+int main(int argc, char** argv) {
+    // In a Wayland session the clipboard can be watched only through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("keepsnap"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Keepsnap"));
+    QApplication::setApplicationVersion(QString::fromUtf8(keepsnapVersion));
+    QApplication::setDesktopFileName(QStringLiteral("keepsnap"));
+
+    SingleInstance instance;
+    if (!instance.claim()) {
+        return instance.activateRunningInstance() ? 0 : 1;
+    }
+
+    LinuxPlatform::install();
+    KeepsnapApp keepsnap;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &keepsnap,
+                     &KeepsnapApp::showWindow);
+    keepsnap.launch();
+    QApplication::exec();
+    return 0;
 }

@@ -5,21 +5,6 @@
 
 namespace {
 
-const QString& plainTextType() {
-    static const QString type = QStringLiteral("public.utf8-plain-text");
-    return type;
-}
-
-const QString& rtfType() {
-    static const QString type = QStringLiteral("public.rtf");
-    return type;
-}
-
-const QString& fileUrlType() {
-    static const QString type = QStringLiteral("public.file-url");
-    return type;
-}
-
 // The item's string for `type`, asked afresh; never asked for an ignored type.
 std::optional<QString> readString(const Pasteboard::Item& item, const QString& type) {
     if (ignoredTypes().contains(type)) {
@@ -76,17 +61,18 @@ ItemContents readItemContents(const Pasteboard::Item& item) {
     // Each check asks for the string on its own, before it looks at the type name.
     for (const auto& type : item.types()) {
         const QString& name = type.xType();
-        if (const auto text = readString(item, name); text && name == plainTextType()) {
+        if (const auto text = readString(item, name);
+            text && name == TypeIdentifiers::plainText()) {
             contents.possibleText = *text;
             contents.title = *text;
         }
-        if (const auto rtf = readString(item, name); rtf && name == rtfType()) {
+        if (const auto rtf = readString(item, name); rtf && name == TypeIdentifiers::rtf()) {
             contents.possibleRtf = *rtf;
         }
-        if (const auto url = readString(item, name); url && name == fileUrlType()) {
+        if (const auto url = readString(item, name); url && name == TypeIdentifiers::fileUrl()) {
             if (auto location = fileLocation(*url)) {
                 contents.possibleFileUrl = std::move(location);
-                contents.possibleUT = TypeIdentifier(fileUrlType());
+                contents.possibleUT = TypeIdentifier(TypeIdentifiers::fileUrl());
             }
         }
     }

@@ -7,6 +7,21 @@
 
 namespace TypeIdentifiers {
 
+const QString& plainText() {
+    static const QString identifier = QStringLiteral("public.utf8-plain-text");
+    return identifier;
+}
+
+const QString& rtf() {
+    static const QString identifier = QStringLiteral("public.rtf");
+    return identifier;
+}
+
+const QString& fileUrl() {
+    static const QString identifier = QStringLiteral("public.file-url");
+    return identifier;
+}
+
 namespace {
 
 // The X11 targets and MIME types that have a declared identifier.

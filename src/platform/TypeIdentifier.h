@@ -33,6 +33,11 @@ inline constexpr char16_t dynamicIdentifierAlphabet[] = u"abcdefghkmnpqrstuvwxyz
 // What every dynamic identifier begins with.
 inline constexpr char16_t dynamicIdentifierPrefix[] = u"dyn.a";
 
+// The identifiers the system reads clips from and writes them back as.
+const QString& plainText();  // "public.utf8-plain-text"
+const QString& rtf();        // "public.rtf"
+const QString& fileUrl();    // "public.file-url"
+
 // The identifier a clipboard target is listed under: a declared identifier from the table
 // ("UTF8_STRING" → "public.utf8-plain-text"), the target itself when it already has the form of
 // an identifier or is a legacy pasteboard name, else the dynamic identifier naming it.

@@ -1,0 +1,9 @@
+#include "app/CheckForUpdatesViewModel.h"
+
+void CheckForUpdatesViewModel::setCanCheckForUpdates(bool value) {
+    if (canCheckForUpdates_ == value) {
+        return;
+    }
+    canCheckForUpdates_ = value;
+    emit canCheckForUpdatesChanged(value);
+}

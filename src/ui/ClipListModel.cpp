@@ -1,0 +1,157 @@
+#include "ui/ClipListModel.h"
+
+#include "platform/SymbolImage.h"
+
+#include <algorithm>
+#include <string_view>
+
+bool titleMatchesSearch(const QString& title, const QString& searchText) {
+    return TitleIndex::codeUnits(title).find(TitleIndex::codeUnits(searchText)) !=
+           std::u16string_view::npos;
+}
+
+ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void ClipListModel::append(ClipboardItem clip) {
+    const bool shown = titleMatchesSearch(clip.title, searchText_);
+    titles_.append(clip.title);
+    history_.push_back(std::move(clip));
+    if (shown) {
+        beginInsertRows({}, 0, 0);
+        shown_.push_back(history_.size() - 1);
+        endInsertRows();
+    }
+}
+
+void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
+    if (index >= history_.size()) {
+        return;
+    }
+    const auto found = std::lower_bound(shown_.begin(), shown_.end(), index);
+    const bool wasShown = found != shown_.end() && *found == index;
+    const bool willShow = titleMatchesSearch(clip.title, searchText_);
+    const auto commit = [&] {
+        history_.erase(history_.begin() + qsizetype(index));
+        titles_.moveToEnd(index, clip.title);
+        history_.push_back(std::move(clip));
+        auto later = wasShown ? shown_.erase(found) : found;
+        std::for_each(later, shown_.end(), [](size_t& shownIndex) { --shownIndex; });
+        if (willShow) {
+            shown_.push_back(history_.size() - 1);
+        }
+    };
+    const int from = wasShown ? rowOfShownPosition(size_t(found - shown_.begin())) : -1;
+    if (wasShown && willShow) {
+        if (from == 0) {
+            commit();
+            emit dataChanged(this->index(0), this->index(0));
+            return;
+        }
+        beginMoveRows({}, from, from, {}, 0);
+        commit();
+        endMoveRows();
+    } else if (wasShown) {
+        beginRemoveRows({}, from, from);
+        commit();
+        endRemoveRows();
+    } else if (willShow) {
+        commit();
+        beginInsertRows({}, 0, 0);
+        endInsertRows();
+    } else {
+        commit();
+    }
+}
+
+void ClipListModel::clear() {
+    beginResetModel();
+    history_.clear();
+    titles_.clear();
+    shown_.clear();
+    endResetModel();
+}
+
+void ClipListModel::setSearchText(const QString& searchText) {
+    if (searchText == searchText_) {
+        return;
+    }
+    // A text that contains the previous one can only hide rows: test the shown ones alone.
+    const std::u16string_view needle = TitleIndex::codeUnits(searchText);
+    std::vector<size_t> shown;
+    const auto keep = [&](size_t index) {
+        if (titles_.contains(index, needle)) {
+            shown.push_back(index);
+        }
+    };
+    if (searchText.contains(searchText_)) {
+        shown.reserve(shown_.size());
+        std::for_each(shown_.begin(), shown_.end(), keep);
+    } else {
+        shown.reserve(history_.size());
+        for (size_t index = 0; index < history_.size(); ++index) {
+            keep(index);
+        }
+    }
+    searchText_ = searchText;
+    if (shown == shown_) {
+        return;
+    }
+    beginResetModel();
+    shown_ = std::move(shown);
+    endResetModel();
+}
+
+const ClipboardItem& ClipListModel::clipAt(int row) const {
+    return history_[historyIndex(row)];
+}
+
+int ClipListModel::rowOf(const QUuid& id) const {
+    // Newest first: the clip looked for is most often the newest.
+    for (auto shown = shown_.rbegin(); shown != shown_.rend(); ++shown) {
+        if (history_[*shown].id() == id) {
+            return int(shown - shown_.rbegin());
+        }
+    }
+    return -1;
+}
+
+int ClipListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant ClipListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return {};
+    }
+    const ClipboardItem& clip = clipAt(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return clip.title;
+        case Qt::DecorationRole:
+            return symbol(clip.itemType);
+        case IdRole:
+            return clip.id();
+        case BadgeRole:
+            return index.row() + 1;
+        case Qt::AccessibleDescriptionRole:
+            return QString::number(index.row() + 1);  // the badge, for those who cannot see it
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> ClipListModel::roleNames() const {
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "clipId");
+    names.insert(BadgeRole, "badge");
+    return names;
+}
+
+const QIcon& ClipListModel::symbol(const ClipboardItemType& type) const {
+    auto& cached = symbols_[size_t(type.value())];
+    if (!cached) {
+        cached = SymbolImage::icon(type.rawValue());
+    }
+    return *cached;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+// The clip titles of the history, in history order, held in one contiguous buffer: a search
+// walks memory in order instead of following a pointer to each title, which is what a search
+// over a hundred thousand clips otherwise spends its time on.
+class TitleIndex {
+public:
+    // A string's UTF-16 code units, as searched.
+    static std::u16string_view codeUnits(const QString& text) {
+        return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+    }
+
+    void append(const QString& title);
+    // Removes the title at `index` and adds `title` at the end, as the history moves a clip.
+    void moveToEnd(size_t index, const QString& title);
+    void clear();
+
+    size_t size() const { return spans_.size(); }
+    // Whether the title at `index` contains `needle`, code unit for code unit.
+    bool contains(size_t index, std::u16string_view needle) const {
+        return textOf(spans_[index]).find(needle) != std::u16string_view::npos;
+    }
+
+private:
+    struct Span {
+        size_t offset;
+        size_t length;
+    };
+
+    std::u16string_view textOf(const Span& span) const {
+        return {text_.data() + span.offset, span.length};
+    }
+
+    std::vector<char16_t> text_;
+    std::vector<Span> spans_;
+};

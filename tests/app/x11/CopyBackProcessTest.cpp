@@ -1,0 +1,63 @@
+#include "KeepsnapProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// What the clipboard's owner gives for `target`; empty when nothing answers.
+QString clipboardText(const QString& target) {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-o", "-t", target});
+    if (!xclip.waitForFinished(5000) || xclip.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+bool waitForRows(const KeepsnapProcess& keepsnap, const QStringList& expected) {
+    return QTest::qWaitFor([&] { return keepsnap.rows() == expected; }, 4000);
+}
+
+bool activeSwitchChecked(const KeepsnapProcess& keepsnap) {
+    for (const auto& node : keepsnap.accessibilityTree()) {
+        if (node.name == "Active") {
+            return node.checked;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A clip copied back through the real clipboard is served by Keepsnap and is not recorded again;
+// the next copy made elsewhere is.
+TEST(KeepsnapProcess, CopyBackIsServedButNotRecordedAgain) {
+    QTemporaryDir home;
+    XclipCopies copies;
+    copies.empty();
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+    ASSERT_TRUE(copies.copy("older"));
+    ASSERT_TRUE(waitForRows(keepsnap, {"older|1"})) << keepsnap.rows().join(", ").toStdString();
+    ASSERT_TRUE(copies.copy("newer"));
+    ASSERT_TRUE(waitForRows(keepsnap, {"newer|1", "older|2"}))
+        << keepsnap.rows().join(", ").toStdString();
+
+    // The newest clip is selected, so its pane is the one shown.
+    ASSERT_TRUE(keepsnap.press("Copy item back to the main clipboard"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboardText("UTF8_STRING") == "newer"; }, 3000));
+    KeepsnapProcess::screenshot("keepsnap-copied-back");
+
+    // Well past the pause and several polls: still two clips, and recording is on again.
+    QTest::qWait(1500);
+    EXPECT_EQ(keepsnap.rows().join(", ").toStdString(), "newer|1, older|2");
+    EXPECT_TRUE(activeSwitchChecked(keepsnap));
+
+    ASSERT_TRUE(copies.copy("after"));
+    EXPECT_TRUE(waitForRows(keepsnap, {"after|1", "newer|2", "older|3"}))
+        << keepsnap.rows().join(", ").toStdString();
+}

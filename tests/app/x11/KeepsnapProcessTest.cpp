@@ -1,0 +1,117 @@
+#include "KeepsnapProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace {
+
+// Waits for the rows to become `expected` (a copy is seen at the observer's next poll).
+bool waitForRows(const KeepsnapProcess& keepsnap, const QStringList& expected) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (keepsnap.rows() == expected) {
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+const QStringList controlRoles{"push button", "toggle button", "check box", "text",
+                               "list",        "list item",     "menu item"};
+
+}  // namespace
+
+TEST(KeepsnapProcess, StartsEmptyOnAnEmptyClipboard) {
+    XclipCopies copies;
+    ASSERT_TRUE(copies.copy("gone before launch"));
+    copies.empty();
+    QTemporaryDir home;
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+    QTest::qWait(500);
+    EXPECT_TRUE(keepsnap.rows().isEmpty());
+    KeepsnapProcess::screenshot("keepsnap-empty");
+}
+
+TEST(KeepsnapProcess, ShowsOneWindowAndRecordsCopiesAsRowsWithBadges) {
+    QTemporaryDir home;
+    XclipCopies copies;
+    ASSERT_TRUE(copies.copy("on the clipboard at launch"));
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1))
+        << keepsnap.visibleWindows().join(' ').toStdString();
+    ASSERT_TRUE(waitForRows(keepsnap, {"on the clipboard at launch|1"}));
+
+    for (const char* text : {"first copy", "second copy", "second copy"}) {
+        ASSERT_TRUE(copies.copy(text));
+        QTest::qWait(400);
+    }
+    EXPECT_TRUE(waitForRows(keepsnap, {"second copy|1", "second copy|2", "first copy|3",
+                                       "on the clipboard at launch|4"}))
+        << keepsnap.rows().join(", ").toStdString();
+    KeepsnapProcess::screenshot("keepsnap-with-clips");
+
+    // Every control a person can reach carries a name.
+    const auto tree = keepsnap.accessibilityTree();
+    QStringList names;
+    for (const auto& node : tree) {
+        if (node.showing && controlRoles.contains(node.role)) {
+            EXPECT_FALSE(node.name.isEmpty()) << "an unnamed " << node.role.toStdString();
+            names.append(node.name);
+        }
+    }
+    for (const char* control : {"Active", "Clear list", "Search", "Toggle Sidebar", "Keep Snap"}) {
+        EXPECT_TRUE(names.contains(control)) << control;
+    }
+
+    // The clear-list confirmation; cancelling it keeps every clip.
+    ASSERT_TRUE(keepsnap.press("Clear list"));
+    QTest::qWait(500);
+    EXPECT_EQ(keepsnap.visibleWindows().size(), 2) << "the window and its dialog";
+    KeepsnapProcess::screenshot("keepsnap-clear-dialog");
+    bool dialogShown = false;
+    for (const auto& node : keepsnap.accessibilityTree()) {
+        dialogShown |= node.showing && node.name == "Delete all clips";
+    }
+    EXPECT_TRUE(dialogShown);
+    ASSERT_TRUE(keepsnap.press("Cancel"));
+    EXPECT_TRUE(keepsnap.waitForVisibleWindows(1));
+    EXPECT_EQ(keepsnap.rows().size(), 4);
+}
+
+TEST(KeepsnapProcess, CloseHidesASecondLaunchShowsTheSameWindowAndQuitEnds) {
+    QTemporaryDir home;
+    XclipCopies copies;
+    ASSERT_TRUE(copies.copy("before launch"));
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+    ASSERT_TRUE(waitForRows(keepsnap, {"before launch|1"}));
+    ASSERT_TRUE(copies.copy("kept while hidden"));
+    const QStringList rows{"kept while hidden|1", "before launch|2"};
+    ASSERT_TRUE(waitForRows(keepsnap, rows));
+
+    // The window manager's close (Alt+F4 in openbox) hides the window; the process lives on.
+    ASSERT_TRUE(keepsnap.typeKeys("alt+F4"));
+    EXPECT_TRUE(keepsnap.waitForVisibleWindows(0));
+    EXPECT_EQ(keepsnap.process().state(), QProcess::Running);
+
+    // A second launch asks the first to show itself and exits 0.
+    QProcess second;
+    second.setProcessEnvironment(keepsnap.environment());
+    second.start(KeepsnapProcess::binary(), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(keepsnap.waitForVisibleWindows(1));
+    EXPECT_EQ(keepsnap.rows(), rows) << "the same window, same clips";
+
+    // Quit ends it.
+    ASSERT_TRUE(keepsnap.typeKeys("ctrl+q"));
+    ASSERT_TRUE(keepsnap.process().waitForFinished(10000));
+    EXPECT_EQ(keepsnap.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(keepsnap.process().exitCode(), 0);
+}

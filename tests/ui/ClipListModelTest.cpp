@@ -1,0 +1,85 @@
+#include "platform/MemoryPasteboard.h"
+#include "ui/ClipListModel.h"
+#include "ui/QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+namespace {
+
+ClipboardItem clipOf(const QString& text) {
+    MemoryPasteboard pasteboard;
+    pasteboard.writeText(text);
+    return ClipboardItem(Pasteboard::Item(pasteboard.items().front()), std::nullopt);
+}
+
+QStringList rows(const ClipListModel& model) {
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        titles.append(model.index(row).data().toString());
+    }
+    return titles;
+}
+
+}  // namespace
+
+// Every change is told to views as a consistent, minimal change, with or without a search.
+TEST(ClipListModel, ChangesUnderASearchKeepTheRowsConsistentAndMinimal) {
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+
+    for (const char* title : {"apple", "banana", "cashew", "avocado", "date"}) {
+        model.append(clipOf(title));
+    }
+    EXPECT_EQ(rows(model), (QStringList{"date", "avocado", "cashew", "banana", "apple"}));
+
+    model.setSearchText("a");  // every title has an "a": no change, no reset
+    EXPECT_EQ(resets.size(), 0);
+    model.setSearchText("an");
+    EXPECT_EQ(rows(model), (QStringList{"banana"}));
+    model.setSearchText("a");
+    EXPECT_EQ(rows(model), (QStringList{"date", "avocado", "cashew", "banana", "apple"}))
+        << "widening walks the whole history again";
+    model.setSearchText("av");
+    EXPECT_EQ(rows(model), QStringList{"avocado"});
+
+    // Hidden, moved, shown: the shown rows keep pointing at their clips.
+    model.moveToEnd(1, model.history()[1]);  // banana, hidden
+    EXPECT_EQ(rows(model), QStringList{"avocado"});
+    model.append(clipOf("papaya"));
+    EXPECT_EQ(rows(model), QStringList{"avocado"});
+    model.setSearchText("");
+    EXPECT_EQ(rows(model), (QStringList{"papaya", "banana", "date", "avocado", "cashew", "apple"}));
+
+    moves.clear();
+    model.moveToEnd(0, model.history()[0]);  // apple, the bottom row
+    EXPECT_EQ(moves.size(), 1);
+    EXPECT_EQ(rows(model), (QStringList{"apple", "papaya", "banana", "date", "avocado", "cashew"}));
+    model.moveToEnd(model.history().size() - 1, model.history().back());  // already on top
+    EXPECT_EQ(rows(model).front(), "apple");
+
+    const QUuid dateId = model.history()[2].id();
+    EXPECT_EQ(model.rowOf(dateId), 3);
+    EXPECT_EQ(model.index(3).data(ClipListModel::BadgeRole).toInt(), 4);
+    model.setSearchText("x");
+    EXPECT_EQ(model.rowOf(dateId), -1);
+
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    model.setSearchText("");
+    model.append(clipOf("fresh"));
+    EXPECT_EQ(rows(model), QStringList{"fresh"});
+}
+
+TEST(ClipListModel, AClipOfNoKindShowsTheEmptySymbol) {
+    ClipListModel model;
+    ClipboardItem clip = clipOf("no kind");
+    clip.itemType = ClipboardItemType::unassigned;
+    model.append(clip);
+    EXPECT_TRUE(model.index(0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(model.index(0).data().toString(), "no kind");
+}

@@ -1,0 +1,196 @@
+#include "ui/ContentViewFixture.h"
+#include "ui/DetailColumn.h"
+
+#include <QSignalSpy>
+
+using ContentViewHistory = ContentViewFixture;
+
+TEST_F(ContentViewHistory, SeedsFromThePasteboardWhateverWatchingHoldsAndSelectsNothing) {
+    const struct {
+        bool watching;
+        std::optional<QString> text;
+    } cases[] = {{true, "seed"}, {false, "seed"}, {true, std::nullopt}, {false, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "watching " << c.watching << ", text "
+                                          << c.text.value_or("(none)").toStdString());
+        Keys::watching().set(c.watching);
+        pasteboard->clearContents();
+        if (c.text) {
+            pasteboard->writeText(*c.text);
+        }
+        makeView();
+        QTest::qWait(500);  // the observer's first checks add nothing: the items are the same
+        ASSERT_EQ(view->clipboard().size(), c.text ? 1u : 0u);
+        EXPECT_FALSE(view->selectedItemId());
+        EXPECT_TRUE(selectedRows().isEmpty());
+        if (c.text) {
+            const ClipboardItem& seed = view->clipboard().front();
+            EXPECT_EQ(seed.title, *c.text);
+            EXPECT_FALSE(seed.date);
+            EXPECT_FALSE(seed.sourceAppId);
+            EXPECT_EQ(rows(), QStringList{*c.text});
+        }
+    }
+}
+
+TEST_F(ContentViewHistory, SameTextCopiedTwiceGivesTwoClipsTheNewestSelectedOnTop) {
+    makeView();
+    copy("same");
+    copy("same");
+    const auto& clips = view->clipboard();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_NE(clips[0].id(), clips[1].id());
+    EXPECT_TRUE(clips[1].date) << "a recorded clip takes the observer's change time";
+    EXPECT_EQ(view->selectedItemId(), clips[1].id());
+    EXPECT_EQ(rows(), (QStringList{"same", "same"}));
+    EXPECT_EQ(badges(), (QList<int>{1, 2}));
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+}
+
+TEST_F(ContentViewHistory, SeveralItemsGiveOneClipFromTheFirstAndAClearedPasteboardNone) {
+    makeView();
+    copyItems({{{"public.utf8-plain-text", "first"}}, {{"public.utf8-plain-text", "second"}}});
+    ASSERT_EQ(view->clipboard().size(), 1u);
+    EXPECT_EQ(view->clipboard().front().title, "first");
+
+    const auto before = view->pasteboardObservable().info();
+    pasteboard->clearContents();
+    waitForPoll(before);
+    EXPECT_EQ(view->clipboard().size(), 1u);
+}
+
+TEST_F(ContentViewHistory, ACopyWhileWatchingIsOffIsNeverRecorded) {
+    makeView();
+    SwitchButton& active = view->sidebar().bottomBar().activeSwitch();
+    ASSERT_TRUE(active.isChecked()) << "recording is on by default";
+    active.click();
+    EXPECT_FALSE(Keys::watching().get()) << "the switch writes the preference";
+
+    copy("unrecorded");
+    EXPECT_TRUE(view->clipboard().empty());
+    Keys::watching().set(true);  // from anywhere: the switch follows
+    QTRY_VERIFY(active.isChecked());
+    QTest::qWait(400);
+    EXPECT_TRUE(view->clipboard().empty()) << "switching on again records nothing by itself";
+
+    copy("recorded");
+    ASSERT_EQ(view->clipboard().size(), 1u);
+    EXPECT_EQ(view->clipboard().front().title, "recorded");
+    Keys::watching().set(false);
+    QTRY_VERIFY(!active.isChecked());
+}
+
+TEST_F(ContentViewHistory, ACopyHiddenByTheSearchIsSelectedButShownOnlyWhenTheSearchIsCleared) {
+    makeView();
+    copy("older");
+    view->sidebar().searchField().setText("zzz");
+    settle();
+    copy("abc");
+    const ClipboardItem& added = clipTitled("abc");
+    EXPECT_EQ(view->clipboard().size(), 2u);
+    EXPECT_EQ(view->selectedItemId(), added.id());
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_EQ(view->detailColumn().pane(), nullptr) << "no row selected: the placeholder shows";
+
+    view->sidebar().searchField().clear();
+    settle();
+    EXPECT_EQ(rows(), (QStringList{"abc", "older"}));
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    EXPECT_NE(view->detailColumn().pane(), nullptr);
+}
+
+TEST_F(ContentViewHistory, MovingPutsAClipOnTopAndClearingEmptiesTheListButKeepsTheSelection) {
+    makeView();
+    copy("A");
+    copy("B");
+    copy("C");
+    EXPECT_EQ(rows(), (QStringList{"C", "B", "A"}));
+    const QUuid selected = *view->selectedItemId();
+
+    view->moveItemToTop(clipTitled("C"));  // already the newest: nothing moves
+    settle();
+    EXPECT_EQ(rows(), (QStringList{"C", "B", "A"}));
+
+    view->moveItemToTop(clipTitled("A"));
+    settle();
+    EXPECT_EQ(rows(), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(badges(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(view->selectedItemId(), selected) << "moving does not touch the selection";
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+
+    // A clip the search hides moves all the same and shows on top once the search is cleared.
+    view->setSearchText("C");
+    settle();
+    view->moveItemToTop(clipTitled("B"));
+    settle();
+    EXPECT_EQ(rows(), QStringList{"C"});
+    view->setSearchText("");
+    settle();
+    EXPECT_EQ(rows(), (QStringList{"B", "A", "C"}));
+
+    const ClipboardItem gone = clipTitled("A");
+    view->clearHistory();
+    settle();
+    EXPECT_TRUE(view->clipboard().empty());
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(view->selectedItemId(), selected);
+    view->moveItemToTop(gone);  // no longer held: nothing happens
+    settle();
+    EXPECT_TRUE(view->clipboard().empty());
+
+    copy("D");
+    EXPECT_EQ(rows(), QStringList{"D"});
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+}
+
+TEST_F(ContentViewHistory, SelectingARowShowsAPaneBuiltForItsClipThatCanMoveIt) {
+    struct Built {
+        QString title;
+        bool watching;
+        MoveToTop moveToTop;
+    };
+    QList<Built> built;
+    makeView([&](const ClipboardItem& item, const Defaults::Key<bool>& watching, MoveToTop move) {
+        built.append({item.title, watching.get(), std::move(move)});
+        return new QWidget;
+    });
+    EXPECT_EQ(view->detailColumn().pane(), nullptr);
+    copy("A");
+    copy("B");
+    ASSERT_EQ(built.size(), 2);
+    EXPECT_EQ(built.back().title, "B");
+    EXPECT_TRUE(built.back().watching);
+
+    QListView& list = view->sidebar().list();
+    list.selectionModel()->setCurrentIndex(list.model()->index(1, 0),
+                                           QItemSelectionModel::ClearAndSelect);
+    settle();
+    EXPECT_EQ(view->selectedItemId(), clipTitled("A").id());
+    ASSERT_EQ(built.size(), 3);
+    EXPECT_EQ(built.back().title, "A");
+    EXPECT_EQ(view->detailColumn().currentWidget(), view->detailColumn().pane());
+
+    built.back().moveToTop(clipTitled("A"));
+    settle();
+    EXPECT_EQ(rows(), (QStringList{"A", "B"}));
+    EXPECT_EQ(built.size(), 3) << "the same clip keeps its pane";
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+}
+
+TEST_F(ContentViewHistory, OnlyTheFirstKeyWindowIsRemembered) {
+    makeView();
+    QTRY_VERIFY(view->hasAppeared());
+    EXPECT_EQ(view->mainWindow(), view->windowHandle());
+    QWindow later;
+    view->onWindowBecameKey(&later);
+    EXPECT_EQ(view->mainWindow(), view->windowHandle());
+
+    ContentView hidden;
+    QObject notAWindow;
+    hidden.onWindowBecameKey(&notAWindow);
+    EXPECT_TRUE(hidden.hasAppeared());
+    EXPECT_EQ(hidden.mainWindow(), nullptr);
+    hidden.onWindowBecameKey(&later);
+    EXPECT_EQ(hidden.mainWindow(), nullptr) << "every later notification is ignored";
+}
