@@ -38,12 +38,18 @@ build_keepsnap() {
 # Starts Xvfb and openbox when no display is set; they end with the calling script.
 ensure_display() {
     [ -n "${DISPLAY:-}" ] && return 0
-    local n=99
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself (-displayfd), so concurrent runs never share one.
+    local numberfile
+    numberfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
     KEEPSNAP_XVFB_PID=$!
-    export DISPLAY=":$n"
     local i
+    for i in $(seq 1 100); do
+        [ -s "$numberfile" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n 1 "$numberfile")"
+    rm -f "$numberfile"
     for i in $(seq 1 100); do
         xdpyinfo >/dev/null 2>&1 && break
         sleep 0.1
