@@ -2,6 +2,8 @@
 #include "app/LocalFeedServer.h"
 #include "app/Updater.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -32,9 +34,9 @@ TEST(CheckForUpdatesView, IsEnabledExactlyWhileTheUpdaterCanCheckAndEachUseCheck
     QSignalSpy finished(&updater, &Updater::checkFinished);
     view.trigger();
     EXPECT_FALSE(view.isEnabled()) << "a running check disables the command";
-    QTRY_COMPARE(server.requestCount(), 1);
+    ASSERT_TRUE(eventually([&] { return server.requestCount() == 1; }));
     server.release();
-    QTRY_COMPARE(finished.size(), 1);
+    ASSERT_TRUE(eventually([&] { return finished.size() == 1; }));
     EXPECT_TRUE(view.isEnabled());
     EXPECT_EQ(server.requestCount(), 1);
 }

@@ -4,6 +4,8 @@
 #include "ui/ContentView.h"
 #include "ui/SidebarView.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,14 +67,14 @@ TEST_F(KeepsnapAppTest, StartsWithItsUpdaterAndOneWindowWhoseMenusOpenNoOtherWin
     }
 
     app.launch();
-    QTRY_VERIFY(app.appDelegate().delegatedWindow() == &app.window());
+    ASSERT_TRUE(eventually([&] { return app.appDelegate().delegatedWindow() == &app.window(); }));
     EXPECT_TRUE(app.window().isVisible());
 }
 
 TEST_F(KeepsnapAppTest, ClosingTheWindowHidesItWithEverythingItHeld) {
     KeepsnapApp app;
     app.launch();
-    QTRY_VERIFY(app.appDelegate().delegatedWindow() != nullptr);
+    ASSERT_TRUE(eventually([&] { return app.appDelegate().delegatedWindow() != nullptr; }));
     ContentView& content = app.contentView();
     content.setSearchText("clipboard");
     content.setSelectedItemId(content.clipboard().front().id());

@@ -3,6 +3,8 @@
 #include "app/Updater.h"
 #include "app/UpdaterController.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -184,13 +186,13 @@ TEST(Updater, ChecksOnlyOnceStartedAndOneAtATime) {
     updater.checkForUpdates();
     EXPECT_FALSE(updater.canCheckForUpdates());
     updater.checkForUpdates();  // ignored while the first runs
-    QTRY_COMPARE(server.requestCount(), 1);
+    ASSERT_TRUE(eventually([&] { return server.requestCount() == 1; }));
     QTest::qWait(100);
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_TRUE(finished.isEmpty());
 
     server.release();
-    QTRY_COMPARE(finished.size(), 1);
+    ASSERT_TRUE(eventually([&] { return finished.size() == 1; }));
     EXPECT_TRUE(updater.canCheckForUpdates());
     ASSERT_EQ(changes.size(), 3);
     EXPECT_EQ(changes.at(0).at(0).toBool(), true);
@@ -208,15 +210,14 @@ TEST(UpdaterController, StartsItsUpdaterAndShowsTheResultToTheUser) {
     ASSERT_TRUE(controller.updater().canCheckForUpdates());
     controller.updater().checkForUpdates();
     QMessageBox* shown = nullptr;
-    QTRY_VERIFY((shown = [] {
-                    for (QWidget* widget : QApplication::topLevelWidgets()) {
-                        if (auto* box = qobject_cast<QMessageBox*>(widget);
-                            box && box->isVisible()) {
-                            return box;
-                        }
-                    }
-                    return static_cast<QMessageBox*>(nullptr);
-                }()) != nullptr);
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown = box;
+            }
+        }
+        return shown != nullptr;
+    }));
     EXPECT_EQ(shown->text(), "A new version of Keepsnap is available!");
     EXPECT_TRUE(shown->informativeText().contains("Keepsnap 1.2.0 is available; you have 1.0."));
     EXPECT_TRUE(

@@ -12,15 +12,10 @@
 
 #include <QTest>
 
+#include "support/Eventually.h"
+
 #include <memory>
 #include <optional>
-
-// Waits for `condition`, turning the event loop meanwhile; false when it never held. (The QTRY_
-// macros report to QtTest alone, so a test of this suite would pass whatever they found.)
-template <class Condition>
-bool eventually(Condition condition, int timeoutMs = 3000) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
 
 // A detail pane over an in-memory clipboard and a fake workspace, driven by the event loop as the
 // window drives it.

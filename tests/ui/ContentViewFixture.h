@@ -7,6 +7,8 @@
 #include "ui/QStringPrinter.h"
 #include "ui/SidebarView.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -45,7 +47,8 @@ protected:
     }
     // Waits until the observer has published the pasteboard's latest change.
     void waitForPoll(const std::optional<SystemPasteboard::ContentsInfo>& before) {
-        QTRY_VERIFY_WITH_TIMEOUT(view->pasteboardObservable().info() != before, 3000);
+        EXPECT_TRUE(eventually([&] { return view->pasteboardObservable().info() != before; }))
+            << "the observer never published the change";
         settle();
     }
 

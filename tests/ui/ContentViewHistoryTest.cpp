@@ -69,7 +69,7 @@ TEST_F(ContentViewHistory, ACopyWhileWatchingIsOffIsNeverRecorded) {
     copy("unrecorded");
     EXPECT_TRUE(view->clipboard().empty());
     Keys::watching().set(true);  // from anywhere: the switch follows
-    QTRY_VERIFY(active.isChecked());
+    ASSERT_TRUE(eventually([&] { return active.isChecked(); }));
     QTest::qWait(400);
     EXPECT_TRUE(view->clipboard().empty()) << "switching on again records nothing by itself";
 
@@ -77,7 +77,7 @@ TEST_F(ContentViewHistory, ACopyWhileWatchingIsOffIsNeverRecorded) {
     ASSERT_EQ(view->clipboard().size(), 1u);
     EXPECT_EQ(view->clipboard().front().title, "recorded");
     Keys::watching().set(false);
-    QTRY_VERIFY(!active.isChecked());
+    ASSERT_TRUE(eventually([&] { return !active.isChecked(); }));
 }
 
 TEST_F(ContentViewHistory, ACopyHiddenByTheSearchIsSelectedButShownOnlyWhenTheSearchIsCleared) {
@@ -180,7 +180,7 @@ TEST_F(ContentViewHistory, SelectingARowShowsAPaneBuiltForItsClipThatCanMoveIt) 
 
 TEST_F(ContentViewHistory, OnlyTheFirstKeyWindowIsRemembered) {
     makeView();
-    QTRY_VERIFY(view->hasAppeared());
+    ASSERT_TRUE(eventually([&] { return view->hasAppeared(); }));
     EXPECT_EQ(view->mainWindow(), view->windowHandle());
     QWindow later;
     view->onWindowBecameKey(&later);
