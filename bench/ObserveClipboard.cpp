@@ -1,0 +1,37 @@
+// Diagnostic, not a benchmark: watches the desktop's clipboard the way the application does and
+// prints one line for every change the observer publishes, with the source it names and the
+// first item's types, so that attribution can be checked against real applications:
+//   DISPLAY=:N build/bench/ObserveClipboard
+// Runs until interrupted.
+#include "capture/PasteboardObservable.h"
+#include "platform/linux/LinuxPlatform.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+namespace {
+
+QString describe(const SystemPasteboard::ContentsInfo& info, const SystemPasteboard& pasteboard) {
+    const auto items = pasteboard.items();
+    const QStringList types = items.empty() ? QStringList() : items.front()->types();
+    return QStringLiteral("%1 id=%2 source=%3 url=%4 types=[%5]")
+        .arg(info.created.toString(Qt::ISODateWithMs), info.id.toString(QUuid::WithoutBraces),
+             info.sourceAppBundleIdentifier.value_or(QStringLiteral("(none)")),
+             info.sourceAppURL ? info.sourceAppURL->toString() : QStringLiteral("(none)"),
+             types.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The screens (for the window list's filter) come from Qt's X11 platform.
+    QGuiApplication app(argc, argv);
+    LinuxPlatform::install();
+    const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
+    SystemPasteboard::Observable observer(clipboard);
+    QTextStream out(stdout);
+    QObject::connect(&observer, &PasteboardObservable::infoChanged,
+                     [&] { out << describe(*observer.info(), *clipboard) << Qt::endl; });
+    out << "watching the clipboard of " << qEnvironmentVariable("DISPLAY") << Qt::endl;
+    return QGuiApplication::exec();
+}
