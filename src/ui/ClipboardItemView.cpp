@@ -157,22 +157,8 @@ QString ClipboardItemView::navigationTitle(const ClipboardItem& item) {
 
 // MARK: - Evaluation
 
-void ClipboardItemView::markDirty() {
-    if (dirty_) {
-        return;
-    }
-    dirty_ = true;
-    QTimer::singleShot(0, this, &ClipboardItemView::evaluateIfDirty);
-}
-
-void ClipboardItemView::evaluateIfDirty() {
-    if (dirty_) {
-        evaluate();
-    }
-}
-
 void ClipboardItemView::evaluate() {
-    dirty_ = false;
+    evaluation_.settle();
     if (contentDirty_) {
         evaluateContent();
     }

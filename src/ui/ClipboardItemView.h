@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "platform/Defaults.h"
+#include "ui/DeferredEvaluation.h"
 #include "ui/DetailPaneFactory.h"
 #include "ui/ScrollableAttributedTextView.h"
 #include "ui/ScrollableTextView.h"
@@ -93,8 +94,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void markDirty();
-    void evaluateIfDirty();
+    void markDirty() { evaluation_.request(); }
     void evaluate();
     void evaluateContent();
     // The page for a content, made when first needed and kept.
@@ -113,7 +113,7 @@ private:
     bool showInfo_ = false;
 
     // The evaluation.
-    bool dirty_ = false;
+    DeferredEvaluation evaluation_{this, [this] { evaluate(); }};
     bool contentDirty_ = true;
     Content shownContent_ = Content::cannotPreview;
     std::function<QDateTime()> now_;

@@ -117,22 +117,8 @@ bool ContentView::matchesSearch(const ClipboardItem& item) const {
 
 // MARK: - Evaluation
 
-void ContentView::markDirty() {
-    if (dirty_) {
-        return;
-    }
-    dirty_ = true;
-    QTimer::singleShot(0, this, &ContentView::evaluateIfDirty);
-}
-
-void ContentView::evaluateIfDirty() {
-    if (dirty_) {
-        evaluate();
-    }
-}
-
 void ContentView::evaluate() {
-    dirty_ = false;
+    evaluation_.settle();
     std::vector<Pasteboard::Item> items = pboard_.items();
     const bool itemsChanged = items != lastItems_;
     lastItems_ = std::move(items);

@@ -4,6 +4,7 @@
 #include "capture/PasteboardObservable.h"
 #include "model/ClipboardItem.h"
 #include "ui/ClipListModel.h"
+#include "ui/DeferredEvaluation.h"
 #include "ui/DetailPaneFactory.h"
 
 #include <QMessageBox>
@@ -70,8 +71,7 @@ public:
     QMessageBox* deleteConfirmation() const { return deleteConfirmation_; }
 
 private:
-    void markDirty();
-    void evaluateIfDirty();
+    void markDirty() { evaluation_.request(); }
     void evaluate();
     void refreshWidgets();
     // The row of the selected clip: -1 when no row shows it.
@@ -93,7 +93,7 @@ private:
     QString searchText_;
 
     // The evaluation.
-    bool dirty_ = false;
+    DeferredEvaluation evaluation_{this, [this] { evaluate(); }};
     std::vector<Pasteboard::Item> lastItems_;
     // Set while the widgets are brought up to date, so their signals do not write state back.
     bool refreshing_ = false;
