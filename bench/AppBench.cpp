@@ -228,6 +228,9 @@ int longHistory(App& app, int seconds, const QString& helper) {
     const double baseline = residentMegabytes();
     figure("heap in use at start", double(mallinfo2().uordblks) / (1 << 20), "MB");
     std::vector<double> newClipMs;
+    // (clips, resident MB) every 5000 clips: the slope of the later half is what a clip costs,
+    // once the caches that fill at first (fonts, icons, pixmaps) are full.
+    std::vector<std::pair<double, double>> checkpoints;
     QElapsedTimer clock;
     clock.start();
     const QString padding(60, QLatin1Char('x'));
@@ -245,6 +248,11 @@ int longHistory(App& app, int seconds, const QString& helper) {
         if (i % 100 == 0) {
             newClipMs.push_back(ms);
         }
+        if (i % 5000 == 0) {
+            checkpoints.push_back({double(app.size()), residentMegabytes()});
+            std::printf("  %6zu clips: %.1f MB resident\n", app.size(), checkpoints.back().second);
+            std::fflush(stdout);
+        }
     }
     const size_t clips = app.size();
     figure("heap in use with the clips", double(mallinfo2().uordblks) / (1 << 20), "MB");
@@ -256,8 +264,11 @@ int longHistory(App& app, int seconds, const QString& helper) {
     figure("seconds taken", double(clock.elapsed()) / 1000, "s");
     figure("resident memory at start", baseline, "MB");
     figure("resident memory with the clips", filled, "MB");
-    const double perClip = (filled - baseline) / double(std::max<size_t>(clips, 1));
-    const double at100k = baseline + perClip * 100'000;
+    const auto& [fromClips, fromMb] =
+        checkpoints.size() >= 3 ? checkpoints[checkpoints.size() / 2] : std::pair{0.0, baseline};
+    const double perClip = (filled - fromMb) / std::max(double(clips) - fromClips, 1.0);
+    figure("resident memory, slope from clip", fromClips, "");
+    const double at100k = filled + perClip * std::max(0.0, 100'000 - double(clips));
     figure("resident memory per clip", perClip * 1024, "kB");
     figure("resident memory at 100,000 clips", at100k, clips >= 100'000 ? "MB" : "MB (linear)");
     figure("new clip, main thread, median", percentile(newClipMs, 0.5), "ms");
@@ -273,6 +284,11 @@ int longHistory(App& app, int seconds, const QString& helper) {
         keyMs.push_back(double(steadyNs() - start) / 1e6 + runUntilIdleMs());
     }
     figure("search keystroke, max of 5", percentile(keyMs, 1.0), "ms");
+    // A picture of the window with the long history, to look at.
+    const QString screenshot = qEnvironmentVariable("KEEPSNAP_BENCH_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        app.keepsnap.window().grab().save(screenshot);
+    }
     bool ok = goal("resident memory at 100,000 clips < 200 MB", at100k < 200);
     ok = goal("new clip <= 16 ms", percentile(newClipMs, 1.0) <= 16) && ok;
     ok = goal("search keystroke <= 16 ms", percentile(keyMs, 1.0) <= 16) && ok;
