@@ -219,8 +219,8 @@ int copyLatency(App& app, int count, const QString& helper) {
 }
 
 // Records clips through the real clipboard as fast as the clipboard delivers them: the helper
-// copies, the clipboard reads the copy, and the window records it at once instead of at the
-// observer's next poll (which alone would allow five clips a second).
+// copies, the clipboard reads the copy, and the window evaluates itself at once instead of at
+// the observer's next poll (which alone would allow five clips a second).
 int longHistory(App& app, int seconds, const QString& helper) {
     Copier copier(helper);
     const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
@@ -237,14 +237,23 @@ int longHistory(App& app, int seconds, const QString& helper) {
     int i = 0;
     for (; i < 100'000 && clock.elapsed() < qint64(seconds) * 1000; ++i) {
         const qint64 before = clipboard->changeCount();
-        copier.take(QStringLiteral("clip %1 %2").arg(i).arg(padding));
+        const QString text = QStringLiteral("clip %1 %2").arg(i).arg(padding);
+        copier.take(text);
         if (!spinUntil([&] { return clipboard->changeCount() != before; }, 3000)) {
             std::printf("the clipboard did not see copy %d\n", i);
             return 1;
         }
+        // What the observer's publication does: the window evaluates itself again, finds the
+        // clipboard's items changed and records the first. A change of the selection (off the
+        // newest clip, which each new clip takes) is what starts the evaluation here.
         const qint64 start = steadyNs();
-        app.view().onPasteboardItemsChanged();
+        app.view().setSelectedItemId(
+            app.view().selectedItemId() ? std::nullopt : std::optional(QUuid::createUuid()));
         const double ms = double(steadyNs() - start) / 1e6 + runUntilIdleMs();
+        if (app.newestTitle() != text) {
+            std::printf("copy %d was not recorded\n", i);
+            return 1;
+        }
         if (i % 100 == 0) {
             newClipMs.push_back(ms);
         }
@@ -272,6 +281,7 @@ int longHistory(App& app, int seconds, const QString& helper) {
     figure("resident memory per clip", perClip * 1024, "kB");
     figure("resident memory at 100,000 clips", at100k, clips >= 100'000 ? "MB" : "MB (linear)");
     figure("new clip, main thread, median", percentile(newClipMs, 0.5), "ms");
+    figure("new clip, main thread, p99", percentile(newClipMs, 0.99), "ms");
     figure("new clip, main thread, max", percentile(newClipMs, 1.0), "ms");
 
     // One keystroke in the search field, then deleting it again: a new text walks the history.
