@@ -292,6 +292,7 @@ int longHistory(App& app, int seconds, const QString& helper) {
         const qint64 start = steadyNs();
         field.setText(text);
         keyMs.push_back(double(steadyNs() - start) / 1e6 + runUntilIdleMs());
+        std::printf("  search \"%s\": %.2f ms\n", qPrintable(text), keyMs.back());
     }
     figure("search keystroke, max of 5", percentile(keyMs, 1.0), "ms");
     // A picture of the window with the long history, to look at.
