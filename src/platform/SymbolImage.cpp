@@ -1,5 +1,6 @@
 #include "platform/SymbolImage.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -125,11 +127,8 @@ constexpr std::array<Symbol, 10> symbols{{
     {"exclamationmark.triangle", "dialog-warning", drawWarning},
 }};
 
-QIcon drawFallback(Drawing drawing) {
+QIcon drawFallback(Drawing drawing, const QColor& ink) {
     QIcon icon;
-    const QColor ink = QGuiApplication::instance() != nullptr
-                           ? QGuiApplication::palette().color(QPalette::WindowText)
-                           : QColor(Qt::black);
     for (const int side : {16, 32, 64}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
@@ -145,6 +144,34 @@ QIcon drawFallback(Drawing drawing) {
     return icon;
 }
 
+// The fallback of `symbol` in the current text colour, drawn once per colour: every detail pane
+// shows symbols, and a new clip makes a new pane. One and the same icon also lets its scaled
+// pixmaps be cached once instead of once per pane.
+QIcon fallback(const Symbol& symbol) {
+    const QColor ink = QGuiApplication::instance() != nullptr
+                           ? QGuiApplication::palette().color(QPalette::WindowText)
+                           : QColor(Qt::black);
+    struct Drawn {
+        QRgb ink;
+        QIcon icon;
+    };
+    // Icons are made on the GUI thread only. The pixmaps go with the application, not later.
+    static std::array<std::optional<Drawn>, symbols.size()> drawn;
+    static bool releasedWithTheApplication = false;
+    if (!releasedWithTheApplication) {
+        releasedWithTheApplication = true;
+        qAddPostRoutine([] {
+            drawn.fill(std::nullopt);
+            releasedWithTheApplication = false;
+        });
+    }
+    std::optional<Drawn>& slot = drawn[size_t(&symbol - symbols.data())];
+    if (!slot || slot->ink != ink.rgba()) {
+        slot = Drawn{ink.rgba(), drawFallback(symbol.fallback, ink)};
+    }
+    return slot->icon;
+}
+
 }  // namespace
 
 namespace SymbolImage {
@@ -156,8 +183,7 @@ QIcon icon(const QString& symbolName) {
     for (const Symbol& symbol : symbols) {
         if (symbolName == QLatin1String(symbol.name)) {
             const QString themeName = QString::fromLatin1(symbol.themeName);
-            return QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName)
-                                                  : drawFallback(symbol.fallback);
+            return QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName) : fallback(symbol);
         }
     }
     return QIcon::fromTheme(symbolName);

@@ -1,0 +1,435 @@
+// The whole application in one process, as it runs on the desktop (the Linux services installed,
+// the main window shown), driven through the real X11 clipboard by other clients. Run by the
+// scripts beside it (bench/copy-latency, bench/long-history, bench/hostile-input), which start
+// an X server; by hand:
+//
+//   AppBench copy COUNT SEQUENCE_HELPER
+//   AppBench long SECONDS SEQUENCE_HELPER
+//   AppBench hostile STORM_SECONDS SEQUENCE_HELPER OWNER_HELPER
+//
+// Prints its figures one a line ("name value unit") and exits 1 when a goal is missed.
+#include "app/KeepsnapApp.h"
+#include "platform/SystemPasteboard.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "ui/ContentView.h"
+#include "ui/SidebarView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+        }
+    }
+    return 0;
+}
+
+// The longest the main thread went without turning its event loop, from a 10 ms timer's gaps.
+class GapMeter : public QObject {
+public:
+    GapMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = steadyNs();
+            if (last_ != 0) {
+                longestMs_ = std::max(longestMs_, double(now - last_) / 1e6 - 10);
+            }
+            last_ = now;
+        });
+        timer_.start(10);
+    }
+    void reset() {
+        longestMs_ = 0;
+        last_ = 0;
+    }
+    double longestMs() const { return longestMs_; }
+
+private:
+    QTimer timer_;
+    qint64 last_ = 0;
+    double longestMs_ = 0;
+};
+
+// What the application's event loop does each time it comes back to the top: turning it from
+// here, outside exec(), never gets there, and objects given to deleteLater() would pile up.
+void deleteLaterObjects() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Turns the event loop until `done` holds or `timeoutMs` passed; false on the timeout.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(timeoutMs);
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void spinFor(int ms) {
+    spinUntil([] { return false; }, ms);
+}
+
+// Turns the event loop until it is idle; returns the time that took.
+double runUntilIdleMs() {
+    const qint64 start = steadyNs();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    do {
+        QCoreApplication::sendPostedEvents();
+        deleteLaterObjects();
+    } while (dispatcher->processEvents(QEventLoop::AllEvents));
+    return double(steadyNs() - start) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+void figure(const char* name, double value, const char* unit) {
+    std::printf("%-34s %10.2f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+bool goal(const char* name, bool met) {
+    if (!met) {
+        std::printf("GOAL MISSED: %s\n", name);
+    }
+    return met;
+}
+
+// The sequence helper: another client that takes the clipboard with a new text on request.
+class Copier {
+public:
+    explicit Copier(const QString& program) {
+        process_.start(program, {});
+        process_.waitForStarted();
+    }
+    ~Copier() {
+        process_.write("quit\n");
+        process_.waitForFinished(2000);
+    }
+    // Takes the clipboard with `text`; returns the steady time at which the helper owned it.
+    qint64 take(const QString& text) {
+        process_.write("take " + text.toUtf8() + '\n');
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(5000)) {
+                return 0;
+            }
+        }
+        const QByteArray line = process_.readLine().trimmed();
+        return line.startsWith("owned ") ? line.mid(6).toLongLong() : 0;
+    }
+
+private:
+    QProcess process_;
+};
+
+// As main() does: the Linux services first, then the application that uses them.
+struct LinuxServices {
+    LinuxServices() { LinuxPlatform::install(); }
+};
+
+struct App {
+    App() {
+        keepsnap.launch();
+        runUntilIdleMs();
+    }
+    ContentView& view() { return keepsnap.contentView(); }
+    size_t size() { return view().clipboard().size(); }
+    QString newestTitle() { return size() == 0 ? QString() : view().clipboard().back().title; }
+
+    LinuxServices services;
+    KeepsnapApp keepsnap;
+};
+
+int copyLatency(App& app, int count, const QString& helper) {
+    Copier copier(helper);
+    GapMeter gaps;
+    std::vector<double> latencies;
+    int lost = 0;
+    auto* random = QRandomGenerator::global();
+    for (int i = 0; i < count; ++i) {
+        const QString text = QStringLiteral("copy %1 %2").arg(i).arg(random->generate());
+        const qint64 owned = copier.take(text);
+        qint64 recorded = 0;
+        QMetaObject::Connection watch = QObject::connect(
+            app.view().sidebar().list().model(), &QAbstractItemModel::rowsInserted, [&] {
+                if (recorded == 0 && app.newestTitle() == text) {
+                    recorded = steadyNs();
+                }
+            });
+        spinUntil([&] { return recorded != 0; }, 3000);
+        QObject::disconnect(watch);
+        if (recorded == 0 || owned == 0) {
+            ++lost;
+        } else {
+            latencies.push_back(double(recorded - owned) / 1e6);
+        }
+        // Copies come at no fixed phase to the observer's polling.
+        spinFor(int(random->bounded(50, 400)));
+    }
+    figure("copies", double(count), "");
+    figure("copies not recorded within 3 s", double(lost), "");
+    figure("copy to clip median", percentile(latencies, 0.5), "ms");
+    figure("copy to clip p99", percentile(latencies, 0.99), "ms");
+    figure("copy to clip max", percentile(latencies, 1.0), "ms");
+    figure("main thread longest block", gaps.longestMs(), "ms");
+    bool ok = goal("copy to clip p99 <= 300 ms", percentile(latencies, 0.99) <= 300);
+    ok = goal("every copy recorded", lost == 0) && ok;
+    return ok ? 0 : 1;
+}
+
+// Records clips through the real clipboard as fast as the clipboard delivers them: the helper
+// copies, the clipboard reads the copy, and the window evaluates itself at once instead of at
+// the observer's next poll (which alone would allow five clips a second).
+int longHistory(App& app, int seconds, const QString& helper) {
+    Copier copier(helper);
+    const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
+    malloc_trim(0);
+    const double baseline = residentMegabytes();
+    figure("heap in use at start", double(mallinfo2().uordblks) / (1 << 20), "MB");
+    std::vector<double> newClipMs;
+    // (clips, resident MB) every 5000 clips: the slope of the later half is what a clip costs,
+    // once the caches that fill at first (fonts, icons, pixmaps) are full.
+    std::vector<std::pair<double, double>> checkpoints;
+    QElapsedTimer clock;
+    clock.start();
+    const QString padding(60, QLatin1Char('x'));
+    int i = 0;
+    for (; i < 100'000 && clock.elapsed() < qint64(seconds) * 1000; ++i) {
+        const qint64 before = clipboard->changeCount();
+        const QString text = QStringLiteral("clip %1 %2").arg(i).arg(padding);
+        copier.take(text);
+        if (!spinUntil([&] { return clipboard->changeCount() != before; }, 3000)) {
+            std::printf("the clipboard did not see copy %d\n", i);
+            return 1;
+        }
+        // What the observer's publication does: the window evaluates itself again, finds the
+        // clipboard's items changed and records the first. A change of the selection (off the
+        // newest clip, which each new clip takes) is what starts the evaluation here.
+        const qint64 start = steadyNs();
+        app.view().setSelectedItemId(
+            app.view().selectedItemId() ? std::nullopt : std::optional(QUuid::createUuid()));
+        const double ms = double(steadyNs() - start) / 1e6 + runUntilIdleMs();
+        if (app.newestTitle() != text) {
+            std::printf("copy %d was not recorded\n", i);
+            return 1;
+        }
+        if (i % 100 == 0) {
+            newClipMs.push_back(ms);
+        }
+        if (i % 5000 == 0) {
+            checkpoints.push_back({double(app.size()), residentMegabytes()});
+            std::printf("  %6zu clips: %.1f MB resident\n", app.size(), checkpoints.back().second);
+            std::fflush(stdout);
+        }
+    }
+    const size_t clips = app.size();
+    figure("heap in use with the clips", double(mallinfo2().uordblks) / (1 << 20), "MB");
+    figure("resident memory before malloc_trim", residentMegabytes(), "MB");
+    // What the history holds, without what the allocator keeps of freed panes and snapshots.
+    malloc_trim(0);
+    const double filled = residentMegabytes();
+    figure("clips recorded", double(clips), "");
+    figure("seconds taken", double(clock.elapsed()) / 1000, "s");
+    figure("resident memory at start", baseline, "MB");
+    figure("resident memory with the clips", filled, "MB");
+    const auto& [fromClips, fromMb] =
+        checkpoints.size() >= 3 ? checkpoints[checkpoints.size() / 2] : std::pair{0.0, baseline};
+    const double perClip = (filled - fromMb) / std::max(double(clips) - fromClips, 1.0);
+    figure("resident memory, slope from clip", fromClips, "");
+    const double at100k = filled + perClip * std::max(0.0, 100'000 - double(clips));
+    figure("resident memory per clip", perClip * 1024, "kB");
+    figure("resident memory at 100,000 clips", at100k, clips >= 100'000 ? "MB" : "MB (linear)");
+    figure("new clip, main thread, median", percentile(newClipMs, 0.5), "ms");
+    figure("new clip, main thread, p99", percentile(newClipMs, 0.99), "ms");
+    figure("new clip, main thread, max", percentile(newClipMs, 1.0), "ms");
+
+    // One keystroke in the search field, then deleting it again: a new text walks the history.
+    QLineEdit& field = app.view().sidebar().searchField();
+    std::vector<double> keyMs;
+    for (const QString& text : {QStringLiteral("9"), QString(), QStringLiteral("clip 4"),
+                                QStringLiteral("clip 42"), QString()}) {
+        const qint64 start = steadyNs();
+        field.setText(text);
+        keyMs.push_back(double(steadyNs() - start) / 1e6 + runUntilIdleMs());
+        std::printf("  search \"%s\": %.2f ms\n", qPrintable(text), keyMs.back());
+    }
+    figure("search keystroke, max of 5", percentile(keyMs, 1.0), "ms");
+    // A picture of the window with the long history, to look at.
+    const QString screenshot = qEnvironmentVariable("KEEPSNAP_BENCH_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        app.keepsnap.window().grab().save(screenshot);
+    }
+    bool ok = goal("resident memory at 100,000 clips < 200 MB", at100k < 200);
+    ok = goal("new clip <= 16 ms", percentile(newClipMs, 1.0) <= 16) && ok;
+    ok = goal("search keystroke <= 16 ms", percentile(keyMs, 1.0) <= 16) && ok;
+    return ok ? 0 : 1;
+}
+
+// Copies one ordinary text and checks that it becomes the newest clip.
+bool recordsSoundClip(App& app, Copier& copier, const QString& text) {
+    copier.take(text);
+    return spinUntil([&] { return app.newestTitle() == text; }, 3000);
+}
+
+int hostileInput(App& app, int stormSeconds, const QString& helper, const QString& ownerHelper) {
+    Copier copier(helper);
+    GapMeter gaps;
+    recordsSoundClip(app, copier, QStringLiteral("warm-up"));
+    app.view().clearHistory();
+    runUntilIdleMs();
+    malloc_trim(0);
+    const double baseline = residentMegabytes();
+    figure("resident memory, baseline", baseline, "MB");
+    bool ok = true;
+
+    // An owner that lists its targets and never answers for any of them.
+    {
+        gaps.reset();
+        QProcess hung;
+        hung.start(ownerHelper,
+                   {QStringLiteral("--text"), QStringLiteral("UTF8_STRING"),
+                    QStringLiteral("never"), QStringLiteral("--hang"), QStringLiteral("*")});
+        hung.waitForReadyRead(3000);
+        spinFor(3000);
+        figure("hung owner: longest block", gaps.longestMs(), "ms");
+        ok = goal("hung owner: no block > 50 ms", gaps.longestMs() <= 50) && ok;
+        ok = goal("hung owner: next copy recorded",
+                  recordsSoundClip(app, copier, QStringLiteral("after the hung owner"))) &&
+             ok;
+        hung.waitForFinished(2000);
+    }
+
+    // An owner that sends 100 MB of text.
+    {
+        QTemporaryDir dir;
+        QFile big(dir.filePath(QStringLiteral("big")));
+        big.open(QIODevice::WriteOnly);
+        const QByteArray block(1 << 20, 'a');
+        for (int i = 0; i < 100; ++i) {
+            big.write(block);
+        }
+        big.close();
+        gaps.reset();
+        const size_t before = app.size();
+        QProcess xclip;
+        xclip.setStandardInputFile(big.fileName());
+        xclip.start(
+            QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+             QStringLiteral("UTF8_STRING"), QStringLiteral("-quiet")});
+        const qint64 start = steadyNs();
+        const bool seen = spinUntil([&] { return app.size() > before; }, 60'000);
+        figure("100 MB owner: time to a clip", double(steadyNs() - start) / 1e6, "ms");
+        figure("100 MB owner: longest block", gaps.longestMs(), "ms");
+        figure("100 MB owner: resident memory", residentMegabytes(), "MB");
+        if (seen) {
+            figure("100 MB owner: clip title length", double(app.newestTitle().size()), "chars");
+        }
+        ok = goal("100 MB owner: a clip recorded", seen) && ok;
+        ok = goal("100 MB owner: no block > 50 ms", gaps.longestMs() <= 50) && ok;
+        ok = goal("100 MB owner: next copy recorded",
+                  recordsSoundClip(app, copier, QStringLiteral("after the big owner"))) &&
+             ok;
+        xclip.kill();
+        xclip.waitForFinished(2000);
+    }
+
+    // Fifty copies a second.
+    {
+        gaps.reset();
+        const size_t before = app.size();
+        QElapsedTimer clock;
+        clock.start();
+        int copies = 0;
+        QString last;
+        while (clock.elapsed() < qint64(stormSeconds) * 1000) {
+            last = QStringLiteral("storm %1").arg(copies++);
+            copier.take(last);
+            spinFor(int(std::max<qint64>(0, qint64(copies) * 20 - clock.elapsed())));
+        }
+        const bool caughtUp = spinUntil([&] { return app.newestTitle() == last; }, 3000);
+        figure("storm: copies made", double(copies), "");
+        figure("storm: clips recorded", double(app.size() - before), "");
+        figure("storm: longest block", gaps.longestMs(), "ms");
+        ok = goal("storm: the last copy recorded", caughtUp) && ok;
+        ok = goal("storm: no block > 50 ms", gaps.longestMs() <= 50) && ok;
+    }
+
+    const double after = residentMegabytes();
+    app.view().clearHistory();
+    runUntilIdleMs();
+    malloc_trim(0);
+    const double cleared = residentMegabytes();
+    figure("resident memory, after all", after, "MB");
+    figure("resident memory, after clear + malloc_trim", cleared, "MB");
+    ok = goal("memory back to baseline (+10 MB)", cleared <= baseline + 10) && ok;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Fresh preferences: the defaults a new user starts with.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr,
+                     "usage: AppBench copy|long|hostile N SEQUENCE_HELPER [OWNER_HELPER]\n");
+        return 2;
+    }
+    App app;
+    const int n = args[2].toInt();
+    if (args[1] == QLatin1String("copy")) {
+        return copyLatency(app, n, args[3]);
+    }
+    if (args[1] == QLatin1String("long")) {
+        return longHistory(app, n, args[3]);
+    }
+    if (args[1] == QLatin1String("hostile") && args.size() >= 5) {
+        return hostileInput(app, n, args[3], args[4]);
+    }
+    return 2;
+}
