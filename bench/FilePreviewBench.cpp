@@ -3,6 +3,8 @@
 // read while previewing (from /proc/self/io).
 #include "platform/FilePreview.h"
 
+#include "BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -69,10 +71,5 @@ BENCHMARK(BM_PreviewSparseGigabyte)->DenseRange(0, 3)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

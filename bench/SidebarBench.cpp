@@ -10,6 +10,8 @@
 #include "ui/ContentView.h"
 #include "ui/SidebarView.h"
 
+#include "BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
@@ -168,15 +170,5 @@ BENCHMARK(BM_SearchKeystrokeNarrowing)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_NewClip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedHistory.reset();
-    return 0;
+    return runBenchmarks(argc, argv, [] { sharedHistory.reset(); });
 }

@@ -1,6 +1,6 @@
 // The window list and the attribution reads the observer makes on a clipboard change, with 20
 // windows of a helper process open. Needs an X display with a window manager:
-//   DISPLAY=:N build/bench/WindowListBenchmark
+//   DISPLAY=:N build/bench/X11WindowListBench
 #include "platform/linux/LinuxPlatform.h"
 #include "support/WindowHelperProcess.h"
 
