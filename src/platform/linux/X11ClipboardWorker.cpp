@@ -96,7 +96,7 @@ void X11ClipboardWorker::run() {
         // Every event xcb has read, including those it queued while waiting for a reply or
         // flushing: after this loop nothing talks to the server before the wait. A write made
         // meanwhile is taken up first, since the events after its takeover concern it.
-        while (const XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(xcb)}) {
+        while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(xcb)}) {
             takeOffer(session);
             session.handleEvent(*event);
         }

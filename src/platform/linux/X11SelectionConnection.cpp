@@ -32,7 +32,7 @@ bool X11SelectionConnection::setUp() {
     if (xfixes == nullptr || xfixes->present == 0) {
         return false;
     }
-    const XcbPointer<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+    const XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
         connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr));
     if (!version) {
         return false;
@@ -52,7 +52,7 @@ bool X11SelectionConnection::setUp() {
     clipboard_ = atom(QStringLiteral("CLIPBOARD"));
     // Asked before the changes are watched: a change in between is read with the owner it
     // leaves, and no change reported afterwards is already part of the start.
-    const XcbPointer<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
     initialOwner_ = owner ? owner->owner : XCB_NONE;
     xcb_xfixes_select_selection_input(connection_, window_, clipboard_,
@@ -74,7 +74,7 @@ xcb_atom_t X11SelectionConnection::atom(const QString& name) {
         return *cached;
     }
     const QByteArray bytes = name.toUtf8();
-    const XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, uint16_t(bytes.size()), bytes.constData()),
         nullptr));
     if (!reply) {
@@ -96,7 +96,7 @@ QStringList X11SelectionConnection::atomNames(const QList<xcb_atom_t>& atoms) {
         }
     }
     for (const auto& [atom, cookie] : asked) {
-        const XcbPointer<xcb_get_atom_name_reply_t> reply(
+        const XcbReply<xcb_get_atom_name_reply_t> reply(
             xcb_get_atom_name_reply(connection_, cookie, nullptr));
         if (reply) {
             const QString name = QString::fromUtf8(xcb_get_atom_name_name(reply.get()),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <QHash>
@@ -9,13 +11,6 @@
 
 #include <cstdlib>
 #include <memory>
-
-// Replies and events from xcb are malloc'ed and freed by the caller.
-struct XcbFree {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbPointer = std::unique_ptr<T, XcbFree>;
 
 // The clipboard thread's own X connection: a hidden window that owns and requests the
 // CLIPBOARD selection and hears, through XFixes, of every change of its owner.

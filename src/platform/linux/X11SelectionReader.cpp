@@ -147,10 +147,10 @@ void X11SelectionReader::readIncrement() {
     deadline_ = Clock::now() + limits_.answerWait;
 }
 
-XcbPointer<xcb_get_property_reply_t> X11SelectionReader::takeProperty(qsizetype bytes) {
+XcbReply<xcb_get_property_reply_t> X11SelectionReader::takeProperty(qsizetype bytes) {
     // One unit more than asked for tells, through bytes_after, whether there was more. The
     // property is deleted only when it was read whole.
-    return XcbPointer<xcb_get_property_reply_t>(xcb_get_property_reply(
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
         connection_.xcb(),
         xcb_get_property(connection_.xcb(), 1, connection_.window(), property_,
                          XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(bytes / 4 + 1)),

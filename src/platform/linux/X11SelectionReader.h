@@ -46,7 +46,7 @@ private:
     void request(xcb_atom_t target);
     void readProperty();
     // The answer in the property, up to `bytes` of it, deleting it when read whole.
-    XcbPointer<xcb_get_property_reply_t> takeProperty(qsizetype bytes);
+    XcbReply<xcb_get_property_reply_t> takeProperty(qsizetype bytes);
     void readIncrement();
     // An answer in units of `format` bits; none (0) for a refusal or a failed read.
     void received(uint8_t format, const QByteArray& bytes);

@@ -103,7 +103,7 @@ bool X11SelectionServer::convert(xcb_window_t requestor, xcb_atom_t target, xcb_
 }
 
 bool X11SelectionServer::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
-    const XcbPointer<xcb_get_property_reply_t> reply(
+    const XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(connection_.xcb(),
                                xcb_get_property(connection_.xcb(), 0, requestor, property,
                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),

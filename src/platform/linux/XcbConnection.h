@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -12,13 +14,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-// Frees what libxcb hands out with malloc.
-struct XcbFree {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, XcbFree>;
 
 // The atoms the window list and the workspace read, interned once per connection.
 enum class XAtom : int {
