@@ -2,6 +2,7 @@
 // without a crash, a leak or a hang. The input is also read behind an RTF header, so the fuzzer
 // need not find "{\rtf" first, and as the text of a well-formed RTFD package.
 #include "platform/RichText.h"
+#include "support/FlatRtfdWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -11,26 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-
-namespace {
-
-QByteArray flatRtfd(const QByteArray& text) {
-    QByteArray archive("rtfd");
-    const auto u32 = [&archive](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        archive.append(bytes, 4);
-    };
-    u32(0);
-    u32(1);
-    u32(7);
-    u32(static_cast<quint32>(text.size()));
-    archive.append("TXT.rtf");
-    archive.append(text);
-    return archive;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Documents need fonts, which need an application; no display is used.
@@ -54,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     document->toPlainText();
 
     RichText::fromRtfd(bytes);
-    const auto packaged = RichText::fromRtfd(flatRtfd(headed));
+    const auto packaged = RichText::fromRtfd(flatRtfd({{"TXT.rtf", headed}}));
     if (!packaged || packaged->toPlainText() != document->toPlainText()) {
         std::abort();
     }

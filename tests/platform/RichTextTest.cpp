@@ -1,5 +1,7 @@
 #include "platform/RichText.h"
 
+#include "support/FlatRtfdWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -258,30 +260,6 @@ TEST(RichText, BoundsPictureData) {
     ASSERT_TRUE(document);
     EXPECT_EQ(document->toPlainText(), "ab");
     EXPECT_TRUE(pictures(*document).empty());
-}
-
-QByteArray flatRtfd(const QList<std::pair<QByteArray, QByteArray>>& entries) {
-    QByteArray out("rtfd");
-    const auto u32 = [&out](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        out.append(bytes, 4);
-    };
-    u32(0);
-    u32(quint32(entries.size()));
-    for (const auto& entry : entries) {
-        u32(quint32(entry.first.size()));
-    }
-    for (const auto& entry : entries) {
-        u32(quint32(entry.second.size()));
-    }
-    for (const auto& entry : entries) {
-        out.append(entry.first);
-    }
-    for (const auto& entry : entries) {
-        out.append(entry.second);
-    }
-    return out;
 }
 
 TEST(RichText, ReadsFlatRtfdAndNothingElse) {
