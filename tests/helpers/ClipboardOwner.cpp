@@ -6,6 +6,9 @@
 //   --delay MS            answer each request MS milliseconds late
 //   --hang TARGET         never answer requests for TARGET ("*": anything but TARGETS)
 //   --refuse TARGET       refuse requests for TARGET (TARGETS: an owner with no targets at all)
+//   --machine NAME        WM_CLIENT_MACHINE of its window: a client that says it runs on NAME
+//   --window              shows a top-level window of its own (class KeepsnapOwnerWindow) and
+//                         takes the selection once the window manager manages it
 //
 // Prints "owned" once it owns the selection and "request TARGET" for every request, and exits
 // when another client takes the selection.
@@ -13,6 +16,8 @@
 #include "XcbClient.h"
 
 #include "platform/linux/X11SelectionAnswer.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +39,8 @@ struct Options {
     std::set<std::string> hung;
     std::set<std::string> refused;
     int delayMs = 0;
+    std::string machine;
+    bool window = false;
 };
 
 [[noreturn]] void usage(const char* problem) {
@@ -70,6 +77,10 @@ Options parse(int argc, char** argv) {
             options.hung.insert(next());
         } else if (option == "--refuse") {
             options.refused.insert(next());
+        } else if (option == "--machine") {
+            options.machine = next();
+        } else if (option == "--window") {
+            options.window = true;
         } else {
             usage(("unknown option " + option).c_str());
         }
@@ -82,6 +93,11 @@ public:
     Owner(xcb_connection_t* connection, Options options)
         : connection_(connection), options_(std::move(options)) {
         window_ = createHiddenWindow(connection_);
+        if (!options_.machine.empty()) {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_,
+                                XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                                uint32_t(options_.machine.size()), options_.machine.data());
+        }
         clipboard_ = atom("CLIPBOARD");
         targetsAtom_ = atom("TARGETS");
         for (const auto& [name, data] : options_.targets) {
@@ -89,7 +105,40 @@ public:
         }
     }
 
+    // A window of the application's own, shown and managed before the copy is made.
+    void showWindow() {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 300, 200, 200,
+                          150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        static const char windowClass[] = "keepsnap-owner-window\0KeepsnapOwnerWindow";
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                            XCB_ATOM_STRING, 8, uint32_t(sizeof windowClass), windowClass);
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLIENT_MACHINE,
+                            XCB_ATOM_STRING, 8, uint32_t(std::strlen(host)), host);
+        const uint32_t pid = uint32_t(getpid());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_map_window(connection_, window);
+        xcb_flush(connection_);
+        const xcb_atom_t wmState = atom("WM_STATE");
+        while (const Reply<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->atom ==
+                    wmState) {
+                return;
+            }
+        }
+    }
+
     bool take() {
+        if (options_.window) {
+            showWindow();
+        }
         xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
         const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
             connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));

@@ -4,13 +4,18 @@
 
 namespace {
 
-DesktopEntryPtr sandbox(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+const QByteArray snapHint = QByteArrayLiteral("BAMF_DESKTOP_FILE_HINT");
+const QByteArray gioLaunchedFile = QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE");
+const QByteArray gioLaunchedPid = QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE_PID");
+
+template <class Process>
+DesktopEntryPtr sandbox(const DesktopEntryIndex& entries, const Process& process) {
     if (const auto flatpak = process.flatpakApplication()) {
         if (DesktopEntryPtr entry = entries.byId(*flatpak)) {
             return entry;
         }
     }
-    if (const auto snap = process.environment("BAMF_DESKTOP_FILE_HINT")) {
+    if (const auto snap = process.environment(snapHint)) {
         return entries.byFileOrId(*snap);
     }
     return nullptr;
@@ -51,7 +56,8 @@ DesktopEntryPtr windowClass(const DesktopEntryIndex& entries, const QList<Window
     return nullptr;
 }
 
-DesktopEntryPtr systemdUnit(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+template <class Process>
+DesktopEntryPtr systemdUnit(const DesktopEntryIndex& entries, const Process& process) {
     for (const QString& unit : process.cgroupUnits()) {
         if (!unit.startsWith(u"app-")) {
             continue;
@@ -81,29 +87,25 @@ DesktopEntryPtr systemdUnit(const DesktopEntryIndex& entries, const ProcessInfo&
     return nullptr;
 }
 
-DesktopEntryPtr launchedByGio(const DesktopEntryIndex& entries, const ProcessInfo& process) {
-    const auto file = process.environment("GIO_LAUNCHED_DESKTOP_FILE");
-    const auto pid = process.environment("GIO_LAUNCHED_DESKTOP_FILE_PID");
+template <class Process>
+DesktopEntryPtr launchedByGio(const DesktopEntryIndex& entries, const Process& process) {
+    const auto file = process.environment(gioLaunchedFile);
+    const auto pid = process.environment(gioLaunchedPid);
     if (!file || !pid || pid->toLongLong() != process.pid()) {
         return nullptr;
     }
     return entries.byFileOrId(*file);
 }
 
-DesktopEntryPtr commandLine(const DesktopEntryIndex& entries, const ProcessInfo& process) {
+template <class Process>
+DesktopEntryPtr commandLine(const DesktopEntryIndex& entries, const Process& process) {
     return entries.byProgram(launchedProgram(process.commandLine()));
 }
 
-}  // namespace
-
-ApplicationMatcher::ApplicationMatcher(std::shared_ptr<DesktopEntries> entries)
-    : entries_(std::move(entries)) {}
-
-DesktopEntryPtr ApplicationMatcher::match(const ProcessInfo& process,
-                                          const QList<WindowHints>& windows) const {
-    // One index for all lookups of one match, and each distinct window's hints once.
-    const DesktopEntryIndexPtr index = entries_->index();
-    const DesktopEntryIndex& entries = *index;
+template <class Process>
+DesktopEntryPtr matchProcess(const DesktopEntryIndex& entries, const Process& process,
+                             const QList<WindowHints>& windows) {
+    // Each distinct window's hints once.
     QList<WindowHints> distinct;
     for (const WindowHints& window : windows) {
         if (!distinct.contains(window)) {
@@ -116,4 +118,25 @@ DesktopEntryPtr ApplicationMatcher::match(const ProcessInfo& process,
     entry = entry ? entry : systemdUnit(entries, process);
     entry = entry ? entry : launchedByGio(entries, process);
     return entry ? entry : commandLine(entries, process);
+}
+
+}  // namespace
+
+const QList<QByteArray>& ApplicationMatcher::environmentVariables() {
+    static const QList<QByteArray> variables{snapHint, gioLaunchedFile, gioLaunchedPid};
+    return variables;
+}
+
+ApplicationMatcher::ApplicationMatcher(std::shared_ptr<DesktopEntries> entries)
+    : entries_(std::move(entries)) {}
+
+DesktopEntryPtr ApplicationMatcher::match(const ProcessInfo& process,
+                                          const QList<WindowHints>& windows) const {
+    // One index for all lookups of one match.
+    return matchProcess(*entries_->index(), process, windows);
+}
+
+DesktopEntryPtr ApplicationMatcher::match(const ProcessRecord& process,
+                                          const QList<WindowHints>& windows) const {
+    return matchProcess(*entries_->index(), process, windows);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/ProcessInfo.h"
+#include "platform/linux/ProcessRecord.h"
 #include "platform/linux/WindowHints.h"
 
 #include <QList>
@@ -23,6 +24,11 @@ public:
     explicit ApplicationMatcher(std::shared_ptr<DesktopEntries> entries);
 
     DesktopEntryPtr match(const ProcessInfo& process, const QList<WindowHints>& windows) const;
+    // The same for a process read earlier, which may have ended since.
+    DesktopEntryPtr match(const ProcessRecord& process, const QList<WindowHints>& windows) const;
+
+    // The environment variables the matching reads, for a ProcessRecord to keep.
+    static const QList<QByteArray>& environmentVariables();
 
 private:
     std::shared_ptr<DesktopEntries> entries_;

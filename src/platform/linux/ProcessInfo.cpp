@@ -112,6 +112,45 @@ std::optional<QString> ProcessInfo::flatpakApplication() const {
     return result;
 }
 
+QList<QByteArray> ProcessInfo::statFields() const {
+    // "1234 (a name) S 1000 …": the name may hold spaces and parentheses, so it ends at the last
+    // ')'.
+    const QByteArray stat = readFile(path(QStringLiteral("stat")));
+    const qsizetype end = stat.lastIndexOf(')');
+    if (end < 0) {
+        return {};
+    }
+    return stat.mid(end + 1).simplified().split(' ');
+}
+
+std::optional<qint64> ProcessInfo::parentPid() const {
+    const QList<QByteArray> fields = statFields();
+    bool valid = false;
+    const qint64 parent = fields.size() > 1 ? fields[1].toLongLong(&valid) : 0;
+    return valid ? std::optional<qint64>(parent) : std::nullopt;
+}
+
+std::optional<QString> ProcessInfo::name() const {
+    const QByteArray stat = readFile(path(QStringLiteral("stat")));
+    const qsizetype start = stat.indexOf('(');
+    const qsizetype end = stat.lastIndexOf(')');
+    if (start < 0 || end < start) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(stat.mid(start + 1, end - start - 1));
+}
+
+std::optional<uint> ProcessInfo::userId() const {
+    for (const QByteArray& line : readFile(path(QStringLiteral("status"))).split('\n')) {
+        if (line.startsWith("Uid:")) {
+            bool valid = false;
+            const uint uid = line.mid(4).simplified().split(' ').value(0).toUInt(&valid);
+            return valid ? std::optional<uint>(uid) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 QString unescapeUnitName(const QString& name) {
     QByteArray bytes;
     const QByteArray utf8 = name.toUtf8();

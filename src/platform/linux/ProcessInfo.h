@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +23,17 @@ public:
     QStringList cgroupUnits() const;
     // Flatpak's application id from the sandbox's .flatpak-info.
     std::optional<QString> flatpakApplication() const;
+    // The process's parent, and the short name the kernel keeps for it (at most 15 bytes), from
+    // stat; none when it cannot be read.
+    std::optional<qint64> parentPid() const;
+    std::optional<QString> name() const;
+    // The real user id, from status.
+    std::optional<uint> userId() const;
 
 private:
     QString path(const QString& name) const;
+    // The fields of stat after the name: state, parent …
+    QList<QByteArray> statFields() const;
 
     QString procRoot_;
     qint64 pid_;

@@ -66,12 +66,34 @@ void X11Clipboard::accept(X11ClipboardSnapshot snapshot) {
     if (snapshot.writeSequence != writeSequence_) {
         return;
     }
+    markSource(snapshot);
     changeCount_ += snapshot.ownerChanges;
     contents_.write(snapshot.items);
     owner_ = false;
     accepted_ = true;
     if (initialWait_) {
         initialWait_->quit();
+    }
+}
+
+void X11Clipboard::markSource(X11ClipboardSnapshot& snapshot) {
+    static const QString markerType = QStringLiteral("org.nspasteboard.source");
+    if (snapshot.items.isEmpty() || snapshot.owner.kind == X11ClipboardOwner::Kind::unnamed) {
+        return;
+    }
+    MemoryPasteboard::ItemContents& first = snapshot.items.front();
+    // An owner that names its source itself knows best.
+    if (std::any_of(first.begin(), first.end(),
+                    [](const auto& type) { return type.first == markerType; })) {
+        return;
+    }
+    // Matched here, where the workspace keeps the desktop entries current; what it reads of the
+    // owner's processes was read on the clipboard thread.
+    if (!matcher_) {
+        matcher_.emplace(DesktopEntries::shared());
+    }
+    if (const std::optional<QString> source = snapshot.owner.sourceMarker(*matcher_)) {
+        first.append({markerType, *source});
     }
 }
 

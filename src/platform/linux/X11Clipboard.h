@@ -2,6 +2,7 @@
 
 #include "platform/MemoryPasteboard.h"
 #include "platform/SystemPasteboard.h"
+#include "platform/linux/ApplicationMatcher.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class X11ClipboardWorker;
 
@@ -41,11 +43,15 @@ public:
 
 private:
     void accept(X11ClipboardSnapshot snapshot);
+    // Adds the source marker for the snapshot's owner to its first item.
+    void markSource(X11ClipboardSnapshot& snapshot);
     qint64 wrote();
 
     qint64 changeCount_ = 0;
     bool accepted_ = false;
     QPointer<QEventLoop> initialWait_;
+    // Names the owners' applications; made for the first owner that needs it.
+    std::optional<ApplicationMatcher> matcher_;
     // Numbers the application's writes, so that a snapshot taken before the latest is dropped.
     quint64 writeSequence_ = 0;
     // Whether the application's latest write is still on the clipboard.

@@ -4,6 +4,7 @@
 #include "platform/linux/X11SelectionConnection.h"
 
 #include <algorithm>
+#include <utility>
 
 X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
                                          X11SelectionLimits limits,
@@ -19,8 +20,15 @@ X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
 void X11ClipboardSession::begin() {
     if (connection_.initialOwner() != XCB_NONE) {
         ownerChanges_ = 1;
-        reader_.start(XCB_CURRENT_TIME);
+        read(connection_.initialOwner(), XCB_CURRENT_TIME);
     }
+}
+
+void X11ClipboardSession::read(xcb_window_t owner, xcb_timestamp_t time) {
+    reader_.start(time);
+    // The owner answers while it is identified.
+    xcb_flush(connection_.xcb());
+    owner_ = ownerReader_.identify(owner);
 }
 
 void X11ClipboardSession::handleEvent(const xcb_generic_event_t& event) {
@@ -68,16 +76,18 @@ void X11ClipboardSession::ownerChanged(const xcb_xfixes_selection_notify_event_t
     server_.stop();
     ++ownerChanges_;
     if (owned) {
-        reader_.start(event.selection_timestamp);
+        read(event.owner, event.selection_timestamp);
     } else {
         // The owner went away and left the clipboard empty.
         reader_.abandon();
+        owner_ = {};
         deliver({});
     }
 }
 
 void X11ClipboardSession::deliver(QList<MemoryPasteboard::ItemContents> items) {
-    deliver_(X11ClipboardSnapshot{ownerChanges_, writeSequence_, std::move(items)});
+    deliver_(X11ClipboardSnapshot{ownerChanges_, writeSequence_, std::move(items),
+                                  std::exchange(owner_, {})});
     ownerChanges_ = 0;
 }
 
@@ -85,6 +95,7 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
     // Whatever the clipboard held before is replaced by the application's write.
     writeSequence_ = offer.writeSequence;
     reader_.abandon();
+    owner_ = {};
     ownerChanges_ = 0;
     QList<QPair<xcb_atom_t, QByteArray>> targets;
     for (const auto& [name, bytes] : offer.targets) {

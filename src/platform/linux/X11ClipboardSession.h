@@ -2,6 +2,7 @@
 
 #include "platform/MemoryPasteboard.h"
 #include "platform/linux/X11ClipboardOffer.h"
+#include "platform/linux/X11ClipboardOwnerReader.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 #include "platform/linux/X11SelectionReader.h"
@@ -39,12 +40,17 @@ public:
 
 private:
     void ownerChanged(const xcb_xfixes_selection_notify_event_t& event);
+    // Starts reading what `owner` offers and learns who it is, while it is still there.
+    void read(xcb_window_t owner, xcb_timestamp_t time);
     void deliver(QList<MemoryPasteboard::ItemContents> items);
 
     X11SelectionConnection& connection_;
     const std::function<void(X11ClipboardSnapshot)> deliver_;
     X11SelectionReader reader_;
     X11SelectionServer server_;
+    X11ClipboardOwnerReader ownerReader_;
+    // The owner of the read under way.
+    X11ClipboardOwner owner_;
     int ownerChanges_ = 0;
     quint64 writeSequence_ = 0;
     // The application's takeovers of the selection, and how many of them the server has

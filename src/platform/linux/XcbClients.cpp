@@ -21,20 +21,6 @@ std::vector<xcb_atom_t> clientAtoms(const XcbConnection& connection,
     return extra;
 }
 
-bool isThisHost(const QString& machine) {
-    const QString host = QSysInfo::machineHostName();
-    if (machine.isEmpty() || host.isEmpty()) {
-        return false;
-    }
-    const auto shortName = [](const QString& name) { return name.section(u'.', 0, 0); };
-    if (machine.compare(host, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    // A short name stands for the full one.
-    return (!machine.contains(u'.') || !host.contains(u'.')) &&
-           shortName(machine).compare(shortName(host), Qt::CaseInsensitive) == 0;
-}
-
 std::vector<xcb_window_t> queryTreeChildren(const XcbConnection& connection,
                                             xcb_query_tree_cookie_t cookie) {
     const auto tree = connection.reply(xcb_query_tree_reply, cookie);
@@ -172,7 +158,7 @@ std::optional<qint64> XcbClientBatch::ownerPid(size_t index) const {
     }
     const auto& machine = properties_.get(index, XCB_ATOM_WM_CLIENT_MACHINE);
     const auto& pid = properties_.get(index, connection_.atom(XAtom::NetWmPid));
-    if (!machine || !pid || !isThisHost(machine->text(connection_.atom(XAtom::Utf8String)))) {
+    if (!machine || !pid || !xcbIsThisHost(machine->text(connection_.atom(XAtom::Utf8String)))) {
         return std::nullopt;
     }
     const std::optional<quint32> value = pid->first32();
@@ -201,6 +187,20 @@ WindowHints XcbClientBatch::hints(size_t index) const {
 
 const std::optional<XProperty>& XcbClientBatch::property(size_t index, xcb_atom_t atom) const {
     return properties_.get(index, atom);
+}
+
+bool xcbIsThisHost(const QString& machine) {
+    const QString host = QSysInfo::machineHostName();
+    if (machine.isEmpty() || host.isEmpty()) {
+        return false;
+    }
+    const auto shortName = [](const QString& name) { return name.section(u'.', 0, 0); };
+    if (machine.compare(host, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    // A short name stands for the full one.
+    return (!machine.contains(u'.') || !host.contains(u'.')) &&
+           shortName(machine).compare(shortName(host), Qt::CaseInsensitive) == 0;
 }
 
 std::vector<XcbTopLevel> xcbTopLevels(const XcbConnection& connection) {

@@ -49,6 +49,9 @@ private:
     XcbPropertyBatch properties_;
 };
 
+// Whether WM_CLIENT_MACHINE's `machine` names this host.
+bool xcbIsThisHost(const QString& machine);
+
 // A window of the root, with the client it stands for.
 struct XcbTopLevel {
     xcb_window_t client = XCB_WINDOW_NONE;  // the window with WM_STATE, else the top-level itself

@@ -38,6 +38,8 @@ constexpr std::array<const char*, static_cast<size_t>(XAtom::Count)> atomNames =
     "_NET_CLIENT_LIST",
     "_NET_CLIENT_LIST_STACKING",
     "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK",
+    "WM_CLIENT_LEADER",
     "_KDE_NET_WM_DESKTOP_FILE",
     "_GTK_APPLICATION_ID",
     "_SCREENSAVER_VERSION",

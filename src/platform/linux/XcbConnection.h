@@ -47,6 +47,8 @@ enum class XAtom : int {
     NetClientList,
     NetClientListStacking,
     NetActiveWindow,
+    NetSupportingWmCheck,
+    WmClientLeader,
     KdeNetWmDesktopFile,
     GtkApplicationId,
     ScreensaverVersion,

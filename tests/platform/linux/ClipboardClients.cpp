@@ -2,6 +2,9 @@
 
 #include <QEventLoop>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace {
 
 QString helper(const QString& name) {
@@ -50,6 +53,10 @@ TickGapMeter::TickGapMeter() {
 
 ClipboardClients::~ClipboardClients() {
     for (const auto& process : processes_) {
+        // With the children it started: a launcher's command would otherwise outlive the test.
+        if (const qint64 pid = process->processId(); pid > 0) {
+            ::kill(pid_t(-pid), SIGKILL);
+        }
         process->kill();
         process->waitForFinished(2000);
     }
@@ -65,10 +72,20 @@ QProcess& ClipboardClients::copy(const QString& target, const QByteArray& data) 
     return process;
 }
 
+QString ClipboardClients::ownerProgram() {
+    return helper("keepsnap-clipboard-owner");
+}
+
 QProcess& ClipboardClients::own(const QStringList& arguments) {
+    return ownThrough(ownerProgram(), arguments);
+}
+
+QProcess& ClipboardClients::ownThrough(const QString& program, const QStringList& arguments) {
     auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(helper("keepsnap-clipboard-owner"), arguments);
+    // A process group of its own, which the destructor ends whole.
+    process.setChildProcessModifier([] { setpgid(0, 0); });
+    process.start(program, arguments);
     while (!process.canReadLine() && process.waitForReadyRead(5000)) {
     }
     const QByteArray line = process.readLine();

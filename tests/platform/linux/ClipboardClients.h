@@ -40,6 +40,10 @@ public:
     QProcess& copy(const QString& target, const QByteArray& data);
     // Starts keepsnap-clipboard-owner with `arguments` and waits until it owns the CLIPBOARD.
     QProcess& own(const QStringList& arguments);
+    // The same through `program`: a link to keepsnap-clipboard-owner under another name, or a
+    // program that runs the command line it is given.
+    QProcess& ownThrough(const QString& program, const QStringList& arguments);
+    static QString ownerProgram();
     // What xclip reads from the CLIPBOARD for `target`; none when the owner refuses it.
     std::optional<QByteArray> paste(const QString& target);
     // What keepsnap-clipboard-multiple reads for `targets` in one MULTIPLE request, a line

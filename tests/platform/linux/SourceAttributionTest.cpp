@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <xcb/xcb.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -20,6 +26,9 @@ namespace {
 const QStringList knownHelper = {"--class", "keepsnap-helper-test,KeepsnapHelperTest"};
 const QStringList unknownHelper = {"--class", "keepsnap-other,KeepsnapOther"};
 const QString knownHelperId = QStringLiteral("keepsnap.helper");
+const QString copierId = QStringLiteral("org.example.Copier");
+const QString launcherId = QStringLiteral("org.example.Launcher");
+const QString keepsnapId = QStringLiteral("org.example.Keepsnap");
 
 QUrl systemEntry(const QString& id) {
     return QUrl::fromLocalFile(TestDesktop::instance().systemApplications() + u'/' + id +
@@ -29,6 +38,58 @@ QUrl systemEntry(const QString& id) {
 QUrl homeEntry(const QString& id) {
     return QUrl::fromLocalFile(TestDesktop::instance().homeApplications() + u'/' + id + ".desktop");
 }
+
+// A window of this process, standing for Keepsnap's own window; it may declare the entry of an
+// installed Keepsnap.
+class OwnWindow {
+public:
+    explicit OwnWindow(const QString& entry) {
+        widget_.setWindowTitle(QStringLiteral("Keepsnap under test"));
+        widget_.resize(400, 300);
+        widget_.show();
+        xcb_ = xcb_connect(nullptr, nullptr);
+        if (!entry.isEmpty()) {
+            const QByteArray id = entry.toUtf8();
+            xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window(),
+                                atom("_KDE_NET_WM_DESKTOP_FILE"), atom("UTF8_STRING"), 8,
+                                uint32_t(id.size()), id.constData());
+            xcb_flush(xcb_);
+        }
+    }
+    ~OwnWindow() { xcb_disconnect(xcb_); }
+    OwnWindow(const OwnWindow&) = delete;
+    OwnWindow& operator=(const OwnWindow&) = delete;
+
+    bool exposed() { return QTest::qWaitForWindowExposed(&widget_); }
+    xcb_window_t window() const { return xcb_window_t(widget_.winId()); }
+
+    // Asks the window manager to activate the window, as a pager would.
+    void activate() {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window();
+        event.type = atom("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 2;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
+        xcb_send_event(xcb_, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(xcb_);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
+            xcb_, xcb_intern_atom(xcb_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    }
+
+    QWidget widget_;
+    xcb_connection_t* xcb_ = nullptr;
+};
 
 class SourceAttribution : public testing::Test {
 protected:
@@ -64,19 +125,51 @@ protected:
         EXPECT_EQ(observer.info()->sourceAppURL, url);
     }
 
-    // xclip maps no window, so the windows in front stay as they are while it makes the change.
-    void copyWithXclip() { clients.copy("UTF8_STRING", "from xclip"); }
+    // Until `done` holds, asks the window manager every half second to activate `window`.
+    static bool activateUntil(OwnWindow& window, const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                if (done()) {
+                    return true;
+                }
+                window.activate();
+                QTest::qWait(500);
+                return done();
+            },
+            10000);
+    }
+
+    static std::optional<QString> frontmostIdentifier() {
+        const RunningApplicationPtr app = Workspace::shared()->frontmostApplication();
+        return app ? app->bundleIdentifier() : std::nullopt;
+    }
+
+    // A client that says it runs on another host: its process cannot be named from here. It maps
+    // no window, so the windows in front stay as they are while it makes the change.
+    void copyFromAnotherHost() {
+        clients.own({"--machine", "elsewhere.invalid", "--text", "UTF8_STRING", "from afar"});
+    }
+    // A program with an entry of its own, and no window.
+    void copyWithCopier(const QStringList& more = {}) {
+        clients.ownThrough(TestDesktop::instance().path("bin/example-copier"),
+                           more + QStringList{"--text", "UTF8_STRING", "from the copier"});
+    }
+    // A command without an entry, run by a launcher that has one.
+    void copyFromLaunchedCommand() {
+        clients.ownThrough(TestDesktop::instance().path("bin/example-launcher"),
+                           {ClipboardClients::ownerProgram(), "--text", "UTF8_STRING", "child"});
+    }
 
     ClipboardClients clients;
     SystemPasteboard::Observable observer{LinuxPlatform::makeClipboard()};
     int published = 0;
 };
 
-TEST_F(SourceAttribution, ACopyWithoutAMarkerComesFromTheFrontWindowsApplication) {
+TEST_F(SourceAttribution, AnOwnerThatCannotBeNamedLeavesTheSourceToTheFrontWindow) {
     WindowHelperProcess helper(knownHelper + QStringList{"--focus"});
     ASSERT_TRUE(helper.ready());
     ASSERT_TRUE(bringToFront(helper));
-    expectSource([this] { copyWithXclip(); }, knownHelperId, systemEntry(knownHelperId));
+    expectSource([this] { copyFromAnotherHost(); }, knownHelperId, systemEntry(knownHelperId));
 }
 
 TEST_F(SourceAttribution, TheFrontWindowCountsBeforeTheFrontmostApplication) {
@@ -86,11 +179,12 @@ TEST_F(SourceAttribution, TheFrontWindowCountsBeforeTheFrontmostApplication) {
     ASSERT_TRUE(above.ready() && focused.ready());
     ASSERT_TRUE(bringToFront(focused));
     ASSERT_FALSE(Workspace::shared()->frontmostApplication()->bundleIdentifier());
-    expectSource([this] { copyWithXclip(); }, knownHelperId, systemEntry(knownHelperId));
+    expectSource([this] { copyFromAnotherHost(); }, knownHelperId, systemEntry(knownHelperId));
 }
 
 struct MarkerCase {
     const char* name;
+    bool throughCopier;  // an owner whose own program has an entry
     QString marker;
     std::optional<QString> bundleIdentifier;
     std::optional<QUrl> url;
@@ -98,11 +192,14 @@ struct MarkerCase {
 
 TEST_F(SourceAttribution, TheOwnersSourceMarkerWinsOverTheFrontWindow) {
     const MarkerCase cases[] = {
-        {"an installed application", "org.example.Editor", QString("org.example.Editor"),
+        {"an installed application", false, "org.example.Editor", QString("org.example.Editor"),
          homeEntry("org.example.Editor")},
-        {"an application that is not installed", "com.example.NotInstalled",
+        {"an application that is not installed", false, "com.example.NotInstalled",
          QString("com.example.NotInstalled"), std::nullopt},
-        {"an empty marker names no source", "", std::nullopt, std::nullopt},
+        {"an empty marker names no source", false, "", std::nullopt, std::nullopt},
+        {"an owner with an entry of its own names another", true, "org.example.Editor",
+         QString("org.example.Editor"), homeEntry("org.example.Editor")},
+        {"an owner with an entry of its own names none", true, "", std::nullopt, std::nullopt},
     };
     WindowHelperProcess helper(knownHelper + QStringList{"--focus"});
     ASSERT_TRUE(helper.ready());
@@ -112,11 +209,92 @@ TEST_F(SourceAttribution, TheOwnersSourceMarkerWinsOverTheFrontWindow) {
         SCOPED_TRACE(copy.name);
         expectSource(
             [&] {
-                clients.own({"--text", "org.nspasteboard.source", copy.marker, "--text",
-                             "UTF8_STRING", "marked"});
+                const QStringList marked{"--text", "org.nspasteboard.source", copy.marker};
+                if (copy.throughCopier) {
+                    copyWithCopier(marked);
+                } else {
+                    clients.own(marked + QStringList{"--text", "UTF8_STRING", "marked"});
+                }
             },
             copy.bundleIdentifier, copy.url);
     }
+}
+
+TEST_F(SourceAttribution, TheOwnerIsTheSourceWhileAnotherApplicationsWindowIsInFront) {
+    // The known helper's always-on-top window covers the screen's top left, where it stays in
+    // front of whatever is focused.
+    WindowHelperProcess above(knownHelper + QStringList{"--state", "above", "--focus"});
+    ASSERT_TRUE(above.ready());
+    ASSERT_TRUE(bringToFront(above));
+    expectSource([this] { copyWithCopier(); }, copierId, systemEntry(copierId));
+    expectSource([this] { copyFromLaunchedCommand(); }, launcherId, systemEntry(launcherId));
+    // An application of its own without an entry: no source rather than the window in front.
+    expectSource(
+        [this] {
+            clients.own({"--window", "--text", "UTF8_STRING", "unknown"});
+        },
+        std::nullopt, std::nullopt);
+}
+
+TEST_F(SourceAttribution, RaisingAnotherWindowRightAfterTheCopyKeepsTheSource) {
+    WindowHelperProcess helper(knownHelper);
+    ASSERT_TRUE(helper.ready());
+    expectSource(
+        [&] {
+            copyWithCopier();
+            // Before the observer's next poll.
+            helper.activate();
+        },
+        copierId, systemEntry(copierId));
+    // The raise took effect, so the window list would have named the helper.
+    EXPECT_TRUE(bringToFront(helper));
+    expectSource([this] { copyFromLaunchedCommand(); }, launcherId, systemEntry(launcherId));
+}
+
+TEST_F(SourceAttribution, KeepsnapInFrontIsNeverCreditedWithAnotherClientsCopy) {
+    OwnWindow keepsnap(keepsnapId);
+    ASSERT_TRUE(keepsnap.exposed());
+    ASSERT_TRUE(activateUntil(keepsnap, [] { return frontmostIdentifier() == keepsnapId; }));
+    const struct {
+        const char* name;
+        std::function<void()> copy;
+        std::optional<QString> bundleIdentifier;
+    } cases[] = {
+        {"a program with an entry", [this] { copyWithCopier(); }, copierId},
+        {"a command run by a launcher", [this] { copyFromLaunchedCommand(); }, launcherId},
+        {"an application without an entry",
+         [this] {
+             clients.own({"--window", "--text", "UTF8_STRING", "unknown"});
+         },
+         std::nullopt},
+        // xclip is Keepsnap's own child here: the walk up its parents must not name Keepsnap.
+        {"a command run by Keepsnap", [this] { clients.copy("UTF8_STRING", "from xclip"); },
+         std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        expectSource(test.copy, test.bundleIdentifier,
+                     test.bundleIdentifier
+                         ? std::optional<QUrl>(systemEntry(*test.bundleIdentifier))
+                         : std::nullopt);
+    }
+}
+
+TEST_F(SourceAttribution, ACopyInKeepsnapsOwnViewsIsKeepsnapsWhenAnEntryNamesIt) {
+    WindowHelperProcess helper(knownHelper + QStringList{"--state", "above", "--focus"});
+    ASSERT_TRUE(helper.ready());
+    ASSERT_TRUE(bringToFront(helper));
+    {
+        // Not installed: no source, not the window in front.
+        OwnWindow keepsnap(QString{});
+        ASSERT_TRUE(keepsnap.exposed());
+        expectSource([] { QGuiApplication::clipboard()->setText("mine"); }, std::nullopt,
+                     std::nullopt);
+    }
+    OwnWindow keepsnap(keepsnapId);
+    ASSERT_TRUE(keepsnap.exposed());
+    expectSource([] { QGuiApplication::clipboard()->setText("mine again"); }, keepsnapId,
+                 systemEntry(keepsnapId));
 }
 
 }  // namespace

@@ -92,6 +92,21 @@ TestDesktop::TestDesktop() {
     write(system + "/org.example.Try.desktop",
           entry("Name=Try\nExec=try-launcher\nTryExec=" + QFile::encodeName(program("try-tool")) +
                 "\n"));
+    // Clipboard owners: one whose program has an entry (a link to the owner helper), and a
+    // launcher with an entry that runs a command without one as its child.
+    QFile::link(
+        qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-clipboard-owner",
+        path("bin/example-copier"));
+    write(system + "/org.example.Copier.desktop",
+          entry("Name=Copier\nExec=" + QFile::encodeName(path("bin/example-copier")) + "\n"));
+    const QString launcher = path("bin/example-launcher");
+    write(launcher, "#!/bin/sh\n\"$@\"\nstatus=$?\nexit $status\n");
+    QFile::setPermissions(launcher, QFile::permissions(launcher) | QFile::ExeOwner);
+    write(system + "/org.example.Launcher.desktop",
+          entry("Name=Launcher\nExec=" + QFile::encodeName(launcher) + "\n"));
+    // The entry the tests' own windows declare when they play Keepsnap installed.
+    write(system + "/org.example.Keepsnap.desktop",
+          entry("Name=Keepsnap Under Test\n" + exec("keepsnap-under-test")));
     write(system + "/keepsnap.helper.desktop",
           entry("Name=Keepsnap Helper Test\nStartupWMClass=KeepsnapHelperTest\n" +
                 exec("helper-launch")));

@@ -16,7 +16,8 @@ public:
     QString systemApplications() const;
     // A file in the temporary folder, outside the XDG folders.
     QString path(const QString& name) const;
-    // An executable file of that name in the folder on PATH.
+    // An executable file of that name in the folder on PATH; "example-copier" is a link to the
+    // clipboard owner helper and "example-launcher" runs its arguments as a child.
     QString program(const QString& name) const;
 
     static void write(const QString& path, const QByteArray& contents);

@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 
 #include "platform/TypeIdentifier.h"
+#include "platform/linux/DesktopEntries.h"
 #include "platform/linux/X11Clipboard.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,16 @@ using namespace std::chrono_literals;
 
 using Contents = MemoryPasteboard::ItemContents;
 
-// An item's types with their strings, to compare with what a case expects.
+// An item's types with their strings, to compare with what a case expects. The clients here are
+// this process's children, which the clipboard marks as having no source; the attribution tests
+// check that marker.
 Contents contentsOf(const SystemPasteboardItemPtr& item) {
     Contents contents;
     for (const QString& type : item->types()) {
+        if (type == QLatin1String("org.nspasteboard.source") &&
+            item->stringForType(type) == QString()) {
+            continue;
+        }
         contents.append({type, item->stringForType(type)});
     }
     return contents;
@@ -131,6 +138,10 @@ TEST_F(X11ClipboardTest, StartUpCanWaitForTheOwnerFoundAtStartWithinABound) {
 TEST_F(X11ClipboardTest, AnUnansweredTargetIsLeftOutWhileTheMainThreadKeepsTurning) {
     clients.own({"--text", "UTF8_STRING", "answered", "--text", "text/html", "<b>never</b>",
                  "--text", "text/rtf", "{\\rtf1 after}", "--hang", "text/html"});
+    // The desktop entries are read once a process, at the first change whose source is named
+    // (before, at the first that the window list named); the wait on the owner is measured here.
+    const std::shared_ptr<DesktopEntries> entries = DesktopEntries::shared();
+    entries->index();
     TickGapMeter gaps;
     QElapsedTimer elapsed;
     elapsed.start();

@@ -1,0 +1,115 @@
+#include "platform/linux/X11ClipboardOwnerReader.h"
+
+#include "platform/linux/ProcessParents.h"
+#include "platform/linux/XcbClients.h"
+
+#include <unistd.h>
+
+#include <QHash>
+
+namespace {
+
+// Where the windows asked about at once stand in the batch; the managed clients follow.
+enum : size_t { ownerIndex, leaderIndex, windowManagerIndex, firstClientIndex };
+
+xcb_window_t windowIn(const XcbConnection& connection, xcb_get_property_cookie_t cookie) {
+    const std::optional<XProperty> value = connection.property(cookie);
+    return value ? value->first32().value_or(xcb_window_t{XCB_WINDOW_NONE})
+                 : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+}  // namespace
+
+X11ClipboardOwnerReader::X11ClipboardOwnerReader(QString procRoot)
+    : procRoot_(std::move(procRoot)) {}
+
+X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
+    X11ClipboardOwner result;
+    const XcbConnection* const connection = x_.get();
+    if (connection == nullptr || owner == XCB_WINDOW_NONE) {
+        return result;
+    }
+    const auto checkCookie = connection->requestProperty(
+        connection->root(), connection->atom(XAtom::NetSupportingWmCheck), 1);
+    const auto leaderCookie =
+        connection->requestProperty(owner, connection->atom(XAtom::WmClientLeader), 1);
+    const std::vector<xcb_window_t> clients = xcbClientWindows(*connection);
+    const xcb_window_t windowManager = windowIn(*connection, checkCookie);
+    const xcb_window_t leader = windowIn(*connection, leaderCookie);
+
+    std::vector<xcb_window_t> windows{owner, leader, windowManager};
+    windows.insert(windows.end(), clients.begin(), clients.end());
+    const XcbClientBatch batch(*connection, windows);
+    const auto pidAt = [&](size_t index) {
+        return windows[index] == XCB_WINDOW_NONE ? std::nullopt : batch.ownerPid(index);
+    };
+
+    // A window belongs to the client whose resource base its id carries.
+    const quint32 idMask = xcb_get_setup(connection->raw())->resource_id_mask;
+    const auto clientOf = [idMask](xcb_window_t window) { return window & ~idMask; };
+    std::vector<size_t> ownerClient{ownerIndex};
+    if (leader != XCB_WINDOW_NONE) {
+        ownerClient.push_back(leaderIndex);
+    }
+    for (size_t i = firstClientIndex; i < windows.size(); ++i) {
+        if (clientOf(windows[i]) == clientOf(owner)) {
+            ownerClient.push_back(i);
+        }
+    }
+
+    // A client of another host (one reached through ssh's forwarding has a local process: the
+    // forwarder's) cannot be named from here.
+    const xcb_atom_t utf8 = connection->atom(XAtom::Utf8String);
+    for (const size_t index : ownerClient) {
+        if (const auto& machine = batch.property(index, XCB_ATOM_WM_CLIENT_MACHINE)) {
+            if (!xcbIsThisHost(machine->text(utf8))) {
+                return result;
+            }
+            break;
+        }
+    }
+    std::optional<qint64> pid;
+    for (size_t i = 0; i < ownerClient.size() && !pid; ++i) {
+        pid = pidAt(ownerClient[i]);
+    }
+    if (!pid) {
+        return result;
+    }
+    const std::optional<qint64> windowManagerPid = pidAt(windowManagerIndex);
+    if (windowManager != XCB_WINDOW_NONE &&
+        (clientOf(owner) == clientOf(windowManager) || pid == windowManagerPid)) {
+        return result;
+    }
+
+    QHash<qint64, QList<WindowHints>> windowsOf;
+    for (size_t i = firstClientIndex; i < windows.size(); ++i) {
+        if (const std::optional<qint64> client = pidAt(i)) {
+            windowsOf[*client].append(batch.hints(i));
+        }
+    }
+    const auto record = [&](qint64 process) {
+        return ProcessRecord(ProcessInfo(procRoot_, process),
+                             ApplicationMatcher::environmentVariables());
+    };
+
+    const qint64 self = getpid();
+    result.kind =
+        *pid == self ? X11ClipboardOwner::Kind::keepsnap : X11ClipboardOwner::Kind::process;
+    result.ownsWindows = windowsOf.contains(*pid);
+    // The owner's own windows are hidden ones, but may declare the application all the same.
+    QList<WindowHints> ownerHints = windowsOf.value(*pid);
+    ownerHints.append(batch.hints(ownerIndex));
+    if (leader != XCB_WINDOW_NONE) {
+        ownerHints.append(batch.hints(leaderIndex));
+    }
+    result.processes.append({record(*pid), ownerHints});
+    if (result.kind == X11ClipboardOwner::Kind::process && !result.ownsWindows) {
+        const ProcessParents parents =
+            ProcessParents::of(procRoot_, *pid, {self, uint(getuid()), windowManagerPid});
+        for (const qint64 parent : parents.pids) {
+            result.processes.append({record(parent), windowsOf.value(parent)});
+        }
+        result.parentsEndAtKeepsnap = parents.end == ProcessParents::End::keepsnap;
+    }
+    return result;
+}
