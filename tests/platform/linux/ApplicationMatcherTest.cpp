@@ -155,8 +155,14 @@ TEST(ApplicationMatcher, EachSignalNamesTheEntryInOrderOfSpecificity) {
         FakeProc::Process process = test.process;
         process.environment.replaceInStrings(QStringLiteral("$PID"), QString::number(pid));
         proc.add(pid, process);
-        const DesktopEntryPtr entry = matcher.match(ProcessInfo(proc.root(), pid), test.windows);
+        const ProcessInfo info(proc.root(), pid);
+        const DesktopEntryPtr entry = matcher.match(info, test.windows);
         EXPECT_EQ(entry ? entry->id : QString(), QString::fromUtf8(test.expectedId)) << test.what;
+        // Read at once, for matching later on another thread: the same signals.
+        const DesktopEntryPtr recorded = matcher.match(
+            ProcessRecord(info, ApplicationMatcher::environmentVariables()), test.windows);
+        EXPECT_EQ(recorded ? recorded->id : QString(), QString::fromUtf8(test.expectedId))
+            << test.what << " (read at once)";
         ++pid;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 void FakeProc::add(qint64 pid, const Process& process) {
     const QString folder = dir_.filePath(QString::number(pid));
     const auto joined = [](const QStringList& parts) {
@@ -22,4 +24,16 @@ void FakeProc::add(qint64 pid, const Process& process) {
     if (!process.executable.isEmpty()) {
         QFile::link(process.executable, folder + "/exe");
     }
+}
+
+void FakeProc::addParented(qint64 pid, const QString& name, qint64 parent,
+                           std::optional<uint> userId) {
+    const QString folder = dir_.filePath(QString::number(pid));
+    const QByteArray name8 = name.toUtf8();
+    // The name may hold spaces and parentheses: it ends at the last ')'.
+    TestDesktop::write(folder + "/stat", QByteArray::number(pid) + " (" + name8 + ") S " +
+                                             QByteArray::number(parent) + " 1 1 0 -1 4194304\n");
+    const QByteArray uid = QByteArray::number(userId.value_or(getuid()));
+    TestDesktop::write(folder + "/status", "Name:\t" + name8 + "\nUid:\t" + uid + '\t' + uid +
+                                               '\t' + uid + '\t' + uid + "\n");
 }

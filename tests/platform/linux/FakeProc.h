@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A /proc tree in a temporary folder. Its process ids lie above the kernel's limit, so no real
 // process (nor its windows) can be taken for them.
 class FakeProc {
@@ -20,6 +22,9 @@ public:
 
     QString root() const { return dir_.path(); }
     void add(qint64 pid, const Process& process);
+    // A process known by its name, parent and user (this one's unless said otherwise) only.
+    void addParented(qint64 pid, const QString& name, qint64 parent,
+                     std::optional<uint> userId = std::nullopt);
 
 private:
     QTemporaryDir dir_;
