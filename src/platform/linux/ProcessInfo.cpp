@@ -123,11 +123,22 @@ QList<QByteArray> ProcessInfo::statFields() const {
     return stat.mid(end + 1).simplified().split(' ');
 }
 
+bool ProcessInfo::hasEnded() const {
+    return statFields().value(0) == "Z";
+}
+
 std::optional<qint64> ProcessInfo::parentPid() const {
     const QList<QByteArray> fields = statFields();
     bool valid = false;
     const qint64 parent = fields.size() > 1 ? fields[1].toLongLong(&valid) : 0;
     return valid ? std::optional<qint64>(parent) : std::nullopt;
+}
+
+std::optional<qint64> ProcessInfo::sessionId() const {
+    const QList<QByteArray> fields = statFields();
+    bool valid = false;
+    const qint64 session = fields.size() > 3 ? fields[3].toLongLong(&valid) : 0;
+    return valid ? std::optional<qint64>(session) : std::nullopt;
 }
 
 std::optional<QString> ProcessInfo::name() const {

@@ -15,6 +15,8 @@ public:
 
     qint64 pid() const { return pid_; }
     bool exists() const;
+    // It has ended and waits for its parent to take note (a zombie).
+    bool hasEnded() const;
     // The file the process runs (the target of exe), without a " (deleted)" mark.
     std::optional<QString> executable() const;
     QStringList commandLine() const;
@@ -26,6 +28,8 @@ public:
     // The process's parent, and the short name the kernel keeps for it (at most 15 bytes), from
     // stat; none when it cannot be read.
     std::optional<qint64> parentPid() const;
+    // The leader of its session: the shell of a terminal, for what runs in it.
+    std::optional<qint64> sessionId() const;
     std::optional<QString> name() const;
     // The real user id, from status.
     std::optional<uint> userId() const;

@@ -93,6 +93,11 @@ X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
     };
 
     const qint64 self = getpid();
+    const ProcessParents::Boundaries boundaries{self, uint(getuid()), windowManagerPid};
+    // The client's process may have forked and ended, leaving the connection to its child.
+    if (const auto survivor = ProcessParents::forkedSurvivor(procRoot_, *pid, boundaries)) {
+        pid = survivor;
+    }
     result.kind =
         *pid == self ? X11ClipboardOwner::Kind::keepsnap : X11ClipboardOwner::Kind::process;
     result.ownsWindows = windowsOf.contains(*pid);
@@ -104,8 +109,7 @@ X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
     }
     result.processes.append({record(*pid), ownerHints});
     if (result.kind == X11ClipboardOwner::Kind::process && !result.ownsWindows) {
-        const ProcessParents parents =
-            ProcessParents::of(procRoot_, *pid, {self, uint(getuid()), windowManagerPid});
+        const ProcessParents parents = ProcessParents::of(procRoot_, *pid, boundaries);
         for (const qint64 parent : parents.pids) {
             result.processes.append({record(parent), windowsOf.value(parent)});
         }

@@ -95,6 +95,17 @@ QProcess& ClipboardClients::ownThrough(const QString& program, const QStringList
     return process;
 }
 
+QProcess& ClipboardClients::run(const QString& program, const QStringList& arguments) {
+    auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
+    // What it leaves running must not hold the test's output open.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { setpgid(0, 0); });
+    process.start(program, arguments);
+    process.waitForStarted();
+    return process;
+}
+
 std::optional<QByteArray> ClipboardClients::paste(const QString& target) {
     return output("xclip", {"-selection", "clipboard", "-o", "-t", target});
 }

@@ -44,6 +44,8 @@ public:
     // program that runs the command line it is given.
     QProcess& ownThrough(const QString& program, const QStringList& arguments);
     static QString ownerProgram();
+    // Starts `program`, with no output, for a copy made by the processes it runs.
+    QProcess& run(const QString& program, const QStringList& arguments);
     // What xclip reads from the CLIPBOARD for `target`; none when the owner refuses it.
     std::optional<QByteArray> paste(const QString& target);
     // What keepsnap-clipboard-multiple reads for `targets` in one MULTIPLE request, a line

@@ -27,12 +27,13 @@ void FakeProc::add(qint64 pid, const Process& process) {
 }
 
 void FakeProc::addParented(qint64 pid, const QString& name, qint64 parent,
-                           std::optional<uint> userId) {
+                           std::optional<uint> userId, qint64 session) {
     const QString folder = dir_.filePath(QString::number(pid));
     const QByteArray name8 = name.toUtf8();
     // The name may hold spaces and parentheses: it ends at the last ')'.
     TestDesktop::write(folder + "/stat", QByteArray::number(pid) + " (" + name8 + ") S " +
-                                             QByteArray::number(parent) + " 1 1 0 -1 4194304\n");
+                                             QByteArray::number(parent) + " 1 " +
+                                             QByteArray::number(session) + " 0 -1 4194304\n");
     const QByteArray uid = QByteArray::number(userId.value_or(getuid()));
     TestDesktop::write(folder + "/status", "Name:\t" + name8 + "\nUid:\t" + uid + '\t' + uid +
                                                '\t' + uid + '\t' + uid + "\n");

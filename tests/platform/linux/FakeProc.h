@@ -22,9 +22,10 @@ public:
 
     QString root() const { return dir_.path(); }
     void add(qint64 pid, const Process& process);
-    // A process known by its name, parent and user (this one's unless said otherwise) only.
+    // A process known by its name, parent, user (this one's unless said otherwise) and session
+    // only.
     void addParented(qint64 pid, const QString& name, qint64 parent,
-                     std::optional<uint> userId = std::nullopt);
+                     std::optional<uint> userId = std::nullopt, qint64 session = 1);
 
 private:
     QTemporaryDir dir_;

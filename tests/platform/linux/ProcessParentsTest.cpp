@@ -85,3 +85,47 @@ TEST(ProcessParents, AProcessThatCannotBeReadHasNoParents) {
     EXPECT_TRUE(parents.pids.isEmpty());
     EXPECT_EQ(int(parents.end), int(End::unreadable));
 }
+
+TEST(ProcessParents, ACommandLeftToTheSessionIsFollowedToTheLeaderOfItsSession) {
+    // xclip forks and lets its parent end: the child it left copies, as a child of pid 1 or of
+    // the user's systemd, in the session of the terminal's shell.
+    const uint me = getuid();
+    const qint64 userSystemd = command + 20;
+    for (const qint64 adopter : {qint64(1), userSystemd}) {
+        FakeProc proc;
+        proc.addParented(1, "systemd", 0, 0);
+        proc.addParented(userSystemd, "systemd", 1);
+        proc.addParented(command, "xclip", adopter, std::nullopt, shell);
+        proc.addParented(shell, "bash", terminal, std::nullopt, shell);
+        proc.addParented(terminal, "xterm", userSystemd);
+        const ProcessParents parents =
+            ProcessParents::of(proc.root(), command, {keepsnap, me, std::nullopt});
+        EXPECT_EQ(parents.pids, (QList<qint64>{shell, terminal})) << adopter;
+        EXPECT_EQ(int(parents.end), int(End::infrastructure)) << adopter;
+    }
+    // A command that is its session's leader itself (setsid) has nothing to follow.
+    FakeProc proc;
+    proc.addParented(1, "systemd", 0, 0);
+    proc.addParented(command, "xclip", 1, std::nullopt, command);
+    const ProcessParents parents =
+        ProcessParents::of(proc.root(), command, {keepsnap, me, std::nullopt});
+    EXPECT_TRUE(parents.pids.isEmpty());
+    EXPECT_EQ(int(parents.end), int(End::infrastructure));
+}
+
+TEST(ProcessParents, AClientThatForkedAndEndedIsCarriedOnByItsChild) {
+    // xclip connects, forks, and the parent ends: the server still names the parent's pid.
+    const uint me = getuid();
+    const qint64 ended = command;
+    FakeProc proc;
+    proc.addParented(1, "systemd", 0, 0);
+    proc.addParented(ended + 1, "make", shell);      // started meanwhile, not an orphan
+    proc.addParented(ended + 2, "cron", 1, me + 1);  // another user's
+    proc.addParented(ended + 3, "xclip", 1, std::nullopt, shell);
+    const ProcessParents::Boundaries boundaries{keepsnap, me, std::nullopt};
+    EXPECT_EQ(ProcessParents::forkedSurvivor(proc.root(), ended, boundaries), ended + 3);
+    // A process that still runs carries on for itself; nothing left within reach: no one.
+    proc.addParented(shell, "bash", 1);
+    EXPECT_EQ(ProcessParents::forkedSurvivor(proc.root(), shell, boundaries), std::nullopt);
+    EXPECT_EQ(ProcessParents::forkedSurvivor(proc.root(), missing, boundaries), std::nullopt);
+}

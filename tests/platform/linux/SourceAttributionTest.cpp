@@ -154,6 +154,13 @@ protected:
         clients.ownThrough(TestDesktop::instance().path("bin/example-copier"),
                            more + QStringList{"--text", "UTF8_STRING", "from the copier"});
     }
+    // xclip run by a script, as from a terminal: the launcher leads a session of its own and,
+    // like a terminal's shell, outlives the copy; xclip forks and lets the process that connected
+    // to the display end.
+    void copyWithForkingXclip() {
+        clients.run("setsid", {"-w", TestDesktop::instance().path("bin/example-launcher"), "sh",
+                               "-c", "printf forked | xclip -selection clipboard; sleep 5"});
+    }
     // A command without an entry, run by a launcher that has one.
     void copyFromLaunchedCommand() {
         clients.ownThrough(TestDesktop::instance().path("bin/example-launcher"),
@@ -228,6 +235,7 @@ TEST_F(SourceAttribution, TheOwnerIsTheSourceWhileAnotherApplicationsWindowIsInF
     ASSERT_TRUE(bringToFront(above));
     expectSource([this] { copyWithCopier(); }, copierId, systemEntry(copierId));
     expectSource([this] { copyFromLaunchedCommand(); }, launcherId, systemEntry(launcherId));
+    expectSource([this] { copyWithForkingXclip(); }, launcherId, systemEntry(launcherId));
     // An application of its own without an entry: no source rather than the window in front.
     expectSource(
         [this] {
