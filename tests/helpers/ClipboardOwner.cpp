@@ -9,6 +9,9 @@
 //   --machine NAME        WM_CLIENT_MACHINE of its window: a client that says it runs on NAME
 //   --window              shows a top-level window of its own (class KeepsnapOwnerWindow) and
 //                         takes the selection once the window manager manages it
+//   --window-manager      names its window as the window manager's (_NET_SUPPORTING_WM_CHECK on
+//                         the root) before it takes the selection, as a compositor relaying a
+//                         copy would be; the caller puts the root's value back
 //
 // Prints "owned" once it owns the selection and "request TARGET" for every request, and exits
 // when another client takes the selection.
@@ -41,6 +44,7 @@ struct Options {
     int delayMs = 0;
     std::string machine;
     bool window = false;
+    bool windowManager = false;
 };
 
 [[noreturn]] void usage(const char* problem) {
@@ -81,6 +85,8 @@ Options parse(int argc, char** argv) {
             options.machine = next();
         } else if (option == "--window") {
             options.window = true;
+        } else if (option == "--window-manager") {
+            options.windowManager = true;
         } else {
             usage(("unknown option " + option).c_str());
         }
@@ -138,6 +144,11 @@ public:
     bool take() {
         if (options_.window) {
             showWindow();
+        }
+        if (options_.windowManager) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen->root,
+                                atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 32, 1, &window_);
         }
         xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
         const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(

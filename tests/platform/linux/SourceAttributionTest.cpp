@@ -39,6 +39,46 @@ QUrl homeEntry(const QString& id) {
     return QUrl::fromLocalFile(TestDesktop::instance().homeApplications() + u'/' + id + ".desktop");
 }
 
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return result;
+}
+
+// Puts back the root's record of the window manager's window when it goes.
+class WindowManagerRecord {
+public:
+    WindowManagerRecord() : xcb_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
+        property_ = internAtom(xcb_, "_NET_SUPPORTING_WM_CHECK");
+        xcb_get_property_reply_t* const reply = xcb_get_property_reply(
+            xcb_, xcb_get_property(xcb_, 0, root_, property_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (reply != nullptr && xcb_get_property_value_length(reply) == 4) {
+            std::memcpy(&window_, xcb_get_property_value(reply), 4);
+        }
+        std::free(reply);
+    }
+    ~WindowManagerRecord() {
+        if (window_ != XCB_WINDOW_NONE) {
+            xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, root_, property_, XCB_ATOM_WINDOW, 32,
+                                1, &window_);
+        }
+        xcb_disconnect(xcb_);
+    }
+    WindowManagerRecord(const WindowManagerRecord&) = delete;
+    WindowManagerRecord& operator=(const WindowManagerRecord&) = delete;
+
+    bool saved() const { return window_ != XCB_WINDOW_NONE; }
+
+private:
+    xcb_connection_t* xcb_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+};
+
 // A window of this process, standing for Keepsnap's own window; it may declare the entry of an
 // installed Keepsnap.
 class OwnWindow {
@@ -79,13 +119,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
-            xcb_, xcb_intern_atom(xcb_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char* name) { return internAtom(xcb_, name); }
 
     QWidget widget_;
     xcb_connection_t* xcb_ = nullptr;
@@ -225,6 +259,20 @@ TEST_F(SourceAttribution, TheOwnersSourceMarkerWinsOverTheFrontWindow) {
             },
             copy.bundleIdentifier, copy.url);
     }
+}
+
+TEST_F(SourceAttribution, TheWindowManagersCopyIsLeftToTheFrontWindow) {
+    // Under XWayland the compositor owns the clipboard for the copies of Wayland applications.
+    const WindowManagerRecord record;
+    ASSERT_TRUE(record.saved());
+    WindowHelperProcess helper(knownHelper + QStringList{"--focus"});
+    ASSERT_TRUE(helper.ready());
+    ASSERT_TRUE(bringToFront(helper));
+    expectSource(
+        [this] {
+            clients.own({"--window-manager", "--text", "UTF8_STRING", "relayed"});
+        },
+        knownHelperId, systemEntry(knownHelperId));
 }
 
 TEST_F(SourceAttribution, TheOwnerIsTheSourceWhileAnotherApplicationsWindowIsInFront) {
