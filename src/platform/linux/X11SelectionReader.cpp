@@ -168,7 +168,7 @@ void X11SelectionReader::received(uint8_t format, const QByteArray& bytes) {
         return;
     }
     // Text comes in 8-bit units; anything else (atoms, numbers, resources) is not text.
-    answered(format == 8 ? X11ClipboardTargets::decodeUtf8(bytes) : std::nullopt, bytes.size());
+    answered(format == 8 ? X11ClipboardTargets::answerText(bytes) : std::nullopt, bytes.size());
 }
 
 void X11SelectionReader::receivedTargets(const QList<xcb_atom_t>& atoms) {

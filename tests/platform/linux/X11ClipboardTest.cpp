@@ -163,6 +163,8 @@ TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
     const QString invalid = file("invalid", "ab\xff\xfe");
     const QString overlong = file("overlong", "\xc0\xaf");
     const QString png = file("png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const QString fileList = file("uris", QByteArray("file:///tmp/report.txt\r\n\0", 25));
+    const QString abiword = file("abiword", QByteArray("AbiWord text\0", 13));
     const OwnerCase cases[] = {
         {"no targets at all", {"--refuse", "TARGETS"}, {}},
         {"only the protocol's targets", {}, {}},
@@ -176,6 +178,15 @@ TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
         {"a slow owner",
          {"--delay", "300", "--text", "text/plain", "slow", "--text", "text/rtf", "{\\rtf1 s}"},
          {{{plainText, QString("slow")}, {rtf, QString("{\\rtf1 s}")}}}},
+        {"a file list ending in NUL",
+         {"--file", "text/uri-list", fileList},
+         {{{"public.file-url", QString("file:///tmp/report.txt")}}}},
+        {"a text ending in NUL",
+         {"--file", "UTF8_STRING", abiword},
+         {{{plainText, QString("AbiWord text")}}}},
+        {"plain text only under an upper-case charset",
+         {"--text", "text/plain;charset=UTF-8", "upper"},
+         {{{plainText, QString("upper")}}}},
         {"a listed target refused",
          {"--text", "text/html", "<p>", "--text", "UTF8_STRING", "p", "--refuse", "text/html"},
          {{{"public.html", std::nullopt}, {plainText, QString("p")}}}},
