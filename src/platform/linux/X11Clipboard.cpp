@@ -27,9 +27,7 @@ qint64 X11Clipboard::clearContents() {
 }
 
 bool X11Clipboard::setString(const QString& string, const QString& type) {
-    if (TypeIdentifiers::targetsForIdentifier(type).isEmpty()) {
-        return false;
-    }
+    // Never refused: every type has a target to be offered under (the type itself at least).
     // Another client's copy is replaced, not added to: only its owner can offer it.
     if (!owner_) {
         contents_.clearContents();
