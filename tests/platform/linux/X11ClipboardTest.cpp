@@ -5,11 +5,14 @@
 #include "platform/linux/X11Clipboard.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -38,6 +41,22 @@ QList<Contents> contentsOf(const SystemPasteboard& pasteboard) {
 // Waits, with the event loop running, until the clipboard has counted `count` changes.
 bool reaches(const X11Clipboard& clipboard, qint64 count, std::chrono::milliseconds timeout = 5s) {
     return spinUntil([&] { return clipboard.changeCount() >= count; }, timeout);
+}
+
+// The id the server gives a name it has never seen: ids are handed out in order, so the
+// difference between two such ids counts the atoms made in between.
+xcb_atom_t freshAtom() {
+    static int probes = 0;
+    xcb_connection_t* const c = xcb_connect(nullptr, nullptr);
+    const QByteArray name = "KEEPSNAP_TEST_PROBE_" +
+                            QByteArray::number(QCoreApplication::applicationPid()) + "_" +
+                            QByteArray::number(++probes);
+    xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_NONE);
+    std::free(reply);
+    xcb_disconnect(c);
+    return atom;
 }
 
 const QString plainText = QStringLiteral("public.utf8-plain-text");
@@ -198,6 +217,24 @@ TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
         ASSERT_TRUE(reaches(clipboard, 1));
         EXPECT_EQ(contentsOf(clipboard), owner.expected);
     }
+}
+
+TEST_F(X11ClipboardTest, TransfersGivenUpMakeNoNewAtoms) {
+    X11SelectionLimits limits;
+    limits.answerWait = 20ms;
+    X11Clipboard clipboard(limits);
+    clients.own({"--text", "UTF8_STRING", "first", "--hang", "*"});
+    ASSERT_TRUE(reaches(clipboard, 1));
+    const xcb_atom_t before = freshAtom();
+    // Each owner answers its targets and never the text: one transfer given up each.
+    constexpr int owners = 40;
+    for (int i = 2; i <= owners + 1; ++i) {
+        clients.own({"--text", "UTF8_STRING", QString::number(i), "--hang", "*"});
+        ASSERT_TRUE(reaches(clipboard, i));
+    }
+    const xcb_atom_t after = freshAtom();
+    ASSERT_NE(before, xcb_atom_t(XCB_NONE));
+    EXPECT_LT(after - before, 10u) << "atoms made for " << owners << " transfers given up";
 }
 
 TEST_F(X11ClipboardTest, BinaryTargetsAreListedButNeverAsked) {
