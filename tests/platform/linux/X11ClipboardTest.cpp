@@ -147,6 +147,39 @@ TEST_F(X11ClipboardTest, StartUpCanWaitForTheOwnerFoundAtStartWithinABound) {
     EXPECT_LT(waited.elapsed(), 900) << "a stuck owner must not hold start-up past the bound";
 }
 
+TEST_F(X11ClipboardTest, ContentsAtStartFromASlowOwnerAreToldApartFromLaterCopies) {
+    clients.own({"--delay", "500", "--text", "UTF8_STRING", "at start"});
+    X11Clipboard clipboard;
+    clipboard.waitForInitialContents(100ms);
+    EXPECT_TRUE(clipboard.initialContentsPending());
+    EXPECT_TRUE(clipboard.items().empty());
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_FALSE(clipboard.initialContentsPending());
+    EXPECT_TRUE(clipboard.holdsLateInitialContents());
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("at start")}}}));
+
+    clients.copy("UTF8_STRING", "later");
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_FALSE(clipboard.holdsLateInitialContents());
+
+    // Replaced before they were read: the change that replaced them is an ordinary one.
+    clients.own({"--delay", "500", "--text", "UTF8_STRING", "never read"});
+    X11Clipboard replaced;
+    EXPECT_TRUE(replaced.initialContentsPending());
+    clients.own({"--text", "UTF8_STRING", "replacing"});
+    ASSERT_TRUE(reaches(replaced, 2));
+    EXPECT_FALSE(replaced.initialContentsPending());
+    EXPECT_FALSE(replaced.holdsLateInitialContents());
+    EXPECT_EQ(contentsOf(replaced), (QList<Contents>{{{plainText, QString("replacing")}}}));
+
+    // Or by the application's own write.
+    clients.own({"--delay", "500", "--text", "UTF8_STRING", "never read"});
+    X11Clipboard written;
+    written.clearContents();
+    EXPECT_FALSE(written.initialContentsPending());
+    EXPECT_FALSE(written.holdsLateInitialContents());
+}
+
 TEST_F(X11ClipboardTest, AnUnansweredTargetIsLeftOutWhileTheMainThreadKeepsTurning) {
     clients.own({"--text", "UTF8_STRING", "answered", "--text", "text/html", "<b>never</b>",
                  "--text", "text/rtf", "{\\rtf1 after}", "--hang", "text/html"});
