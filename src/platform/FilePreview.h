@@ -24,11 +24,11 @@ public:
     Kind kind = Kind::other;
     QString name;
     QString mimeType;
-    QIcon icon;          // of the type (or folder); may be null where the icon theme has none
-    qint64 size = 0;     // bytes; -1 for a file that cannot be read
-    QDateTime modified;  // invalid when there is no plausible date to show
-    QImage image;        // image and document
-    QString text;        // text: the start of the file
+    QIcon icon;       // of the type (or folder); may be null where the icon theme has none
+    qint64 size = 0;  // bytes; -1 for a file that cannot be read
+    QDateTime modified;
+    QImage image;  // image and document
+    QString text;  // text: the start of the file
     bool textIsComplete = false;
     qint64 itemCount = 0;  // folder: counted up to maxFolderItems
     bool itemCountIsComplete = false;
