@@ -191,7 +191,9 @@ TEST_F(X11ClipboardTest, AnUnansweredTargetIsLeftOutWhileTheMainThreadKeepsTurni
     const qint64 snapshotMs = elapsed.elapsed();
     // The one-second wait for text/html, and little else.
     EXPECT_LT(snapshotMs, 3000);
-    EXPECT_LT(gaps.longestGapMs(), 50);
+    // A main thread that waited with the reader would have ticked once or twice in that second.
+    // How long its longest turn is, is the hostile-input benchmark's figure.
+    EXPECT_GE(gaps.ticks(), 20);
     RecordProperty("SnapshotMs", int(snapshotMs));
     RecordProperty("LongestGapMs", int(gaps.longestGapMs()));
     // text/rtf comes after the stuck target: an owner stuck once is not waited for again.
