@@ -147,8 +147,12 @@ public:
         }
         if (options_.windowManager) {
             const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen->root,
-                                atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 32, 1, &window_);
+            // The check window names itself too, as the specification of the hint asks.
+            for (const xcb_window_t holder : {screen->root, window_}) {
+                xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, holder,
+                                    atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 32, 1,
+                                    &window_);
+            }
         }
         xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
         const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(

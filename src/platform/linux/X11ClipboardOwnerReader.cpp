@@ -39,7 +39,8 @@ X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
 
     std::vector<xcb_window_t> windows{owner, leader, windowManager};
     windows.insert(windows.end(), clients.begin(), clients.end());
-    const XcbClientBatch batch(*connection, windows);
+    const xcb_atom_t check = connection->atom(XAtom::NetSupportingWmCheck);
+    const XcbClientBatch batch(*connection, windows, {check});
     const auto pidAt = [&](size_t index) {
         return windows[index] == XCB_WINDOW_NONE ? std::nullopt : batch.ownerPid(index);
     };
@@ -75,9 +76,14 @@ X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
     if (!pid) {
         return result;
     }
-    const std::optional<qint64> windowManagerPid = pidAt(windowManagerIndex);
-    if (windowManager != XCB_WINDOW_NONE &&
-        (clientOf(owner) == clientOf(windowManager) || pid == windowManagerPid)) {
+    // The window manager's check window names itself; one left behind by a window manager that
+    // ended does not, and its id may belong to another client by now.
+    const auto& checked = batch.property(windowManagerIndex, check);
+    const bool managed = windowManager != XCB_WINDOW_NONE && checked &&
+                         checked->first32() == std::optional<quint32>(windowManager);
+    const std::optional<qint64> windowManagerPid =
+        managed ? pidAt(windowManagerIndex) : std::nullopt;
+    if (managed && (clientOf(owner) == clientOf(windowManager) || pid == windowManagerPid)) {
         return result;
     }
 

@@ -65,6 +65,8 @@ public:
             xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, root_, property_, XCB_ATOM_WINDOW, 32,
                                 1, &window_);
         }
+        // Disconnecting sends nothing still queued.
+        xcb_flush(xcb_);
         xcb_disconnect(xcb_);
     }
     WindowManagerRecord(const WindowManagerRecord&) = delete;
