@@ -68,6 +68,7 @@ TEST_F(ClipboardItemViewTest, ShowsTheContentTheClipsFormsAndTheToggleCallFor) {
                 break;
             }
             case Content::file:
+            case Content::loading:
                 ADD_FAILURE();
                 break;
         }
