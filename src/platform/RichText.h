@@ -20,9 +20,9 @@ struct Bounds {
     qsizetype characters = 16 * 1024 * 1024;
     qsizetype paragraphs = 100'000;
     qsizetype runs = 250'000;  // stretches of text in one format
-    // A longer paragraph goes on in a new one: a long line without spaces takes time that grows
-    // with its square to lay out.
-    qsizetype paragraphLength = 64 * 1024;
+    // Characters without a space or tab between them: a longer stretch goes on in a new
+    // paragraph, as wrapping a long line without spaces takes time that grows with its square.
+    qsizetype wordLength = 64 * 1024;
 };
 
 // Nothing unless the bytes begin "{\rtf". A document cut short gives what was read up to the cut.

@@ -543,7 +543,7 @@ void RtfReader::appendText(const QString& text) {
         case Destination::text: {
             QStringView rest = text;
             while (!rest.isEmpty() && !full_) {
-                if (paragraphLength_ >= bounds_.paragraphLength) {
+                if (wordLength_ >= bounds_.wordLength) {
                     endParagraph();
                     continue;
                 }
@@ -553,14 +553,16 @@ void RtfReader::appendText(const QString& text) {
                     runCharacter_ = state.character;
                     runLink_ = state.link;
                 }
-                const qsizetype taken =
-                    std::min({rest.size(), bounds_.paragraphLength - paragraphLength_,
-                              bounds_.characters - characters_});
+                const qsizetype room = std::min(rest.size(), bounds_.characters - characters_);
+                qsizetype taken = 0;
+                while (taken < room && wordLength_ < bounds_.wordLength) {
+                    const QChar c = rest[taken++];
+                    wordLength_ = c == u' ' || c == u'\t' ? 0 : wordLength_ + 1;
+                }
                 run_.append(rest.first(taken));
                 rest = rest.sliced(taken);
-                paragraphLength_ += taken;
                 characters_ += taken;
-                full_ = characters_ >= bounds_.characters;
+                full_ = full_ || characters_ >= bounds_.characters;
             }
             return;
         }
@@ -603,7 +605,7 @@ void RtfReader::endParagraph() {
         return;
     }
     full_ = ++paragraphs_ >= bounds_.paragraphs;
-    paragraphLength_ = 0;
+    wordLength_ = 0;
     if (paragraphPending_) {
         beginContent();  // the paragraph that ends now is empty
     }

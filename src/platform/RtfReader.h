@@ -117,7 +117,7 @@ private:
     qsizetype characters_ = 0;
     qsizetype paragraphs_ = 0;
     qsizetype runs_ = 0;
-    qsizetype paragraphLength_ = 0;
+    qsizetype wordLength_ = 0;  // characters since the last space, tab or paragraph
     std::unique_ptr<QTextDocument> document_;
     QTextCursor cursor_;
     std::vector<GroupState> stack_;

@@ -31,8 +31,8 @@ std::optional<QByteArray> utf8WithoutLoss(const QString& text) {
 }
 
 // What a pane shows of a rich text: about what it shows of a plain text.
-constexpr RichText::Bounds shownRichText{ShownText::maxCharacters, ShownText::maxLines, 16'000,
-                                         ShownText::maxLineLength};
+constexpr RichText::Bounds shownRichText{ShownText::maxCharacters, ShownText::maxLines, 8'000,
+                                         ShownText::maxWordLength};
 
 // The clip's RTF read as RTF, else as flat RTFD; null when it is neither.
 std::unique_ptr<QTextDocument> readRichText(const std::optional<QString>& rtf,

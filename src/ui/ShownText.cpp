@@ -7,9 +7,9 @@ ShownText::ShownText(const QString& text) : sourceLength_(text.size()) {
     if (end < text.size() && text[end].isLowSurrogate()) {
         --end;  // a character is shown whole or not at all
     }
-    shown_.reserve(end + end / maxLineLength + 1);
+    shown_.reserve(end + end / maxWordLength + 1);
     qsizetype lines = 1;
-    qsizetype lineLength = 0;
+    qsizetype wordLength = 0;
     qsizetype i = 0;
     for (; i < end; ++i) {
         const QChar c = text[i];
@@ -18,21 +18,23 @@ ShownText::ShownText(const QString& text) : sourceLength_(text.size()) {
                 break;
             }
             ++lines;
-            lineLength = 0;
+            wordLength = 0;
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
                 shown_.append(u'\n');
                 ++i;
                 anchors_.push_back({shown_.size(), i + 1});
                 continue;
             }
-        } else if (++lineLength > maxLineLength && !c.isLowSurrogate()) {
+        } else if (c == u' ' || c == u'\t') {
+            wordLength = 0;
+        } else if (++wordLength > maxWordLength && !c.isLowSurrogate()) {
             if (lines == maxLines) {
                 break;
             }
             shown_.append(u'\n');  // a break of our own, standing for nothing in the text
             anchors_.push_back({shown_.size(), i});
             ++lines;
-            lineLength = 1;
+            wordLength = 1;
         }
         shown_.append(c);
     }

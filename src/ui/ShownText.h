@@ -5,15 +5,16 @@
 #include <vector>
 
 // The part of a text one text view lays out, whatever the text's shape: at most `maxCharacters`
-// characters in at most `maxLines` lines, and no line longer than `maxLineLength` (a longer one is
-// broken, since laying out a long line without spaces takes time that grows with its square).
+// characters in at most `maxLines` lines, and no run of characters without a space or tab longer
+// than `maxWordLength` (its line is broken there, since wrapping a long line without spaces takes
+// time that grows with its square).
 // Positions in the shown text map back to the text, so a selection is copied from the text itself,
 // and a selection that runs to the end of what is shown runs to the end of the text.
 class ShownText {
 public:
-    static constexpr qsizetype maxCharacters = 128 * 1024;
-    static constexpr qsizetype maxLines = 4000;
-    static constexpr qsizetype maxLineLength = 4096;
+    static constexpr qsizetype maxCharacters = 64 * 1024;
+    static constexpr qsizetype maxLines = 2000;
+    static constexpr qsizetype maxWordLength = 1024;
 
     ShownText() = default;
     explicit ShownText(const QString& text);
