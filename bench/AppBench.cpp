@@ -413,9 +413,10 @@ int hostileInput(App& app, int stormSeconds, const QString& helper, const QStrin
 // Text shaped like pandoc's RTF of a long document: paragraphs in their own groups, with bold,
 // italic and code runs, a heading now and then.
 QByteArray pandocLikeRtf(qsizetype size) {
-    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}{\\f1 Courier;}}\n"
-                     "{\\colortbl;\\red255\\green0\\blue0;}\n"
-                     "\\widowctrl\\hyphauto\n";
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}{\\f1 Courier;}}\n"
+        "{\\colortbl;\\red255\\green0\\blue0;}\n"
+        "\\widowctrl\\hyphauto\n";
     for (int i = 0; rtf.size() < size; ++i) {
         if (i % 40 == 0) {
             rtf += "{\\pard \\ql \\f0 \\sa180 \\li0 \\fi0 \\outlinelevel1 \\b \\fs32 Section " +
@@ -443,7 +444,7 @@ int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
 
     struct Shape {
         const char* name;
-        QString target;  // offered by xclip
+        QString target;                     // offered by xclip
         std::function<QByteArray()> bytes;  // made when its turn comes, so only one is in memory
     };
     const QString png = dir.filePath(QStringLiteral("huge.png"));

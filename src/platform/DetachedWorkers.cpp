@@ -1,7 +1,7 @@
 #include "platform/DetachedWorkers.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 void DetachedWorkers::exitNowIfBusy(int code) {
     if (running_.load() > 0) {

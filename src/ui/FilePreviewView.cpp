@@ -11,7 +11,8 @@
 
 FilePreviewView::FilePreviewView(QWidget* parent, Maker maker)
     : QWidget(parent),
-      maker_(maker ? std::move(maker) : [](const QString& path) { return FilePreview::read(path); }),
+      maker_(maker ? std::move(maker)
+                   : [](const QString& path) { return FilePreview::read(path); }),
       textView_(new QPlainTextEdit(this)) {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,11 +34,11 @@ void FilePreviewView::setPreviewItem(const QUrl& item) {
     pending_ = item.isLocalFile();
     if (pending_) {
         ++previewsStarted_;
-        workers_.run([maker = maker_, path = item.toLocalFile()](
-                         std::stop_token) { return maker(path); },
-                     [this, generation = generation_](FilePreview preview) {
-                         showPreview(generation, std::move(preview));
-                     });
+        workers_.run(
+            [maker = maker_, path = item.toLocalFile()](std::stop_token) { return maker(path); },
+            [this, generation = generation_](FilePreview preview) {
+                showPreview(generation, std::move(preview));
+            });
     }
     showText();
     update();

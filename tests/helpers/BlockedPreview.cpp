@@ -1,6 +1,7 @@
 // A file preview whose worker blocks for ever: the preview of a FIFO is made by opening it, and
 // nobody ever opens it for writing. Prints "blocked" once the worker is about to open it, and quits
-// (as the application does: it leaves its event loop, then ends as main() ends) when a line "quit" comes on standard input.
+// (as the application does: it leaves its event loop, then ends as main() ends) when a line "quit"
+// comes on standard input.
 //
 //   keepsnap-blocked-preview FIFO
 #include "ui/FilePreviewView.h"
@@ -10,8 +11,8 @@
 #include <QSocketNotifier>
 #include <QUrl>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

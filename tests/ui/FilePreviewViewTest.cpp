@@ -9,13 +9,13 @@
 
 #include "support/Eventually.h"
 
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
-#include <future>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -94,8 +94,9 @@ TEST(FilePreviewView, QuittingDoesNotWaitForAWorkerBlockedInARead) {
     const QString fifo = dir.filePath("never-written");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcess helper;
-    helper.start(qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-blocked-preview",
-                 {fifo});
+    helper.start(
+        qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-blocked-preview",
+        {fifo});
     ASSERT_TRUE(helper.waitForStarted());
     ASSERT_TRUE(
         eventually([&] { return helper.readAllStandardOutput().contains("blocked"); }, 30000));
