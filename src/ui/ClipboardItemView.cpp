@@ -30,9 +30,10 @@ std::optional<QByteArray> utf8WithoutLoss(const QString& text) {
     return data;
 }
 
-// What a pane shows of a rich text: about what it shows of a plain text.
-constexpr RichText::Bounds shownRichText{ShownText::maxCharacters, ShownText::maxLines, 8'000,
-                                         ShownText::maxWordLength};
+// What a pane shows of a rich text: half what it shows of a plain text, as a rich text costs
+// about twice as much to copy into the view and lay out.
+constexpr RichText::Bounds shownRichText{ShownText::maxCharacters / 2, ShownText::maxLines / 2,
+                                         4'000, ShownText::maxWordLength};
 
 // The clip's RTF read as RTF, else as flat RTFD; null when it is neither.
 std::unique_ptr<QTextDocument> readRichText(const std::optional<QString>& rtf,
