@@ -27,9 +27,10 @@ public:
     DetachedWorkers(const DetachedWorkers&) = delete;
     DetachedWorkers& operator=(const DetachedWorkers&) = delete;
 
-    // Ends the process with `code` at once when work is still running anywhere: the static
-    // objects that a normal exit destroys may be in use by it (Qt's MIME database, its plugin
-    // loaders). Otherwise returns, and the process ends as usual. For the end of main().
+    // For the end of main(): waits a moment for work still running anywhere to finish, and when
+    // some does not (a read that blocks), ends the process with `code` at once, as the static
+    // objects a normal exit destroys may be in use by it (Qt's MIME database, its plugin
+    // loaders). Otherwise returns, and the process ends as usual.
     static void exitNowIfBusy(int code);
 
     // Runs `work(stop_token)` on a new thread, then `deliver(result)` on the context's thread.
