@@ -208,6 +208,11 @@ const QString plainType = QStringLiteral("public.utf8-plain-text");
 const QString rtfType = QStringLiteral("public.rtf");
 const QString fileType = QStringLiteral("public.file-url");
 
+// For comparison: what any pane costs.
+void BM_ShowShortText(benchmark::State& state) {
+    showShape(state, {{plainType, QStringLiteral("A short text copied from an editor.")}});
+}
+
 void BM_ShowOneLineOf30MB(benchmark::State& state) {
     showShape(state, {{plainType, QString(30'000'000, u'x')}});
 }
@@ -254,6 +259,7 @@ void BM_ShowFifoNobodyWrites(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ShowShortText)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowOneLineOf30MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Show450000LinesOf30MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowRtfOf20MB)->Iterations(3)->Unit(benchmark::kMillisecond);
