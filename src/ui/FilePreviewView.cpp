@@ -1,6 +1,7 @@
 #include "ui/FilePreviewView.h"
 
 #include "ui/AspectFit.h"
+#include "ui/ShownText.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -58,7 +59,8 @@ void FilePreviewView::showPreview(int generation, FilePreview preview) {
 
 void FilePreviewView::showText() {
     const bool showsText = preview_ && preview_->kind == FilePreview::Kind::text;
-    textView_->setPlainText(showsText ? preview_->text : QString());
+    // A text file's start may be one long line without spaces, broken to be laid out in time.
+    textView_->setPlainText(showsText ? ShownText(preview_->text).text() : QString());
     textView_->setVisible(showsText);
 }
 
