@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -35,9 +36,20 @@ public:
 
     // Runs `work(stop_token)` on a new thread, then `deliver(result)` on the context's thread.
     // What `work` gives must be safe to hand to that thread (a QObject moved to it, for one).
+    // When the system can make no thread, the work is not done and nothing is delivered.
     template <class Work, class Deliver>
     void run(Work work, Deliver deliver) {
         running_.fetch_add(1);
+        try {
+            start(std::move(work), std::move(deliver));
+        } catch (const std::system_error&) {
+            running_.fetch_sub(1);
+        }
+    }
+
+private:
+    template <class Work, class Deliver>
+    void start(Work work, Deliver deliver) {
         std::thread([shared = shared_, work = std::move(work),
                      deliver = std::move(deliver)]() mutable {
             const Finished finished;  // last of all, when the result is gone too
@@ -59,7 +71,6 @@ public:
         }).detach();
     }
 
-private:
     static inline std::atomic<int> running_{0};
     // Counts a worker out when it has delivered or dropped its result.
     struct Finished {
