@@ -6,6 +6,7 @@
 //   AppBench copy COUNT SEQUENCE_HELPER
 //   AppBench long SECONDS SEQUENCE_HELPER
 //   AppBench hostile STORM_SECONDS SEQUENCE_HELPER OWNER_HELPER
+//   AppBench shapes SECONDS_PER_STEP SEQUENCE_HELPER
 //
 // Prints its figures one a line ("name value unit") and exits 1 when a goal is missed.
 #include "app/KeepsnapApp.h"
@@ -18,12 +19,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -407,6 +410,152 @@ int hostileInput(App& app, int stormSeconds, const QString& helper, const QStrin
     return ok ? 0 : 1;
 }
 
+// Text shaped like pandoc's RTF of a long document: paragraphs in their own groups, with bold,
+// italic and code runs, a heading now and then.
+QByteArray pandocLikeRtf(qsizetype size) {
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}{\\f1 Courier;}}\n"
+        "{\\colortbl;\\red255\\green0\\blue0;}\n"
+        "\\widowctrl\\hyphauto\n";
+    for (int i = 0; rtf.size() < size; ++i) {
+        if (i % 40 == 0) {
+            rtf += "{\\pard \\ql \\f0 \\sa180 \\li0 \\fi0 \\outlinelevel1 \\b \\fs32 Section " +
+                   QByteArray::number(i / 40) + "\\par}\n";
+        }
+        rtf += "{\\pard \\ql \\f0 \\sa180 \\li0 \\fi0 Paragraph " + QByteArray::number(i) +
+               " of a long document, with {\\b bold words}, {\\i some emphasis} and "
+               "{\\f1 code_in_a_line()} set apart; the rest is plain prose that runs on for a "
+               "while, as prose does, until the paragraph ends.\\par}\n";
+    }
+    return rtf + "}\n";
+}
+
+// The longest main-thread turn while each clip of a hostile shape arrives through the clipboard
+// (and its pane shows it), is left for another clip, and is selected again; and the resident
+// memory while its pane shows it.
+int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
+    Copier copier(helper);
+    GapMeter gaps;
+    recordsSoundClip(app, copier, QStringLiteral("an ordinary clip"));
+    QUuid ordinary = app.view().clipboard().back().id();
+    QTemporaryDir dir;
+    const int stepMs = secondsPerStep * 1000;
+    bool ok = true;
+
+    struct Shape {
+        const char* name;
+        QString target;                     // offered by xclip
+        std::function<QByteArray()> bytes;  // made when its turn comes, so only one is in memory
+    };
+    const QString png = dir.filePath(QStringLiteral("huge.png"));
+    const QString fifo = dir.filePath(QStringLiteral("never-written"));
+    const std::vector<Shape> shapes{
+        {"one 30 MB line", QStringLiteral("UTF8_STRING"),
+         [] { return QByteArray(30'000'000, 'x'); }},
+        {"30 MB in 450,000 lines", QStringLiteral("UTF8_STRING"),
+         [] {
+             QByteArray lines;
+             lines.reserve(30'000'000);
+             for (int i = 0; i < 450'000; ++i) {
+                 lines += QByteArray::number(i).rightJustified(8, '0') + ' ' +
+                          QByteArray(56, char('a' + i % 26)) + '\n';
+             }
+             return lines;
+         }},
+        {"20 MB RTF (pandoc's shape)", QStringLiteral("text/rtf"),
+         [] { return pandocLikeRtf(20'000'000); }},
+        {"25 MB RTF of 5,000,000 \\par", QStringLiteral("text/rtf"),
+         [] {
+             QByteArray pars = "{\\rtf1\\ansi ";
+             pars.reserve(25'000'010);
+             for (int i = 0; i < 5'000'000; ++i) {
+                 pars += "\\par ";
+             }
+             return pars + '}';
+         }},
+        {"16000x16000 PNG file", QStringLiteral("text/uri-list"),
+         [png] {
+             QImage image(16000, 16000, QImage::Format_Mono);
+             image.fill(0);
+             image.save(png);
+             return QUrl::fromLocalFile(png).toEncoded() + "\r\n";
+         }},
+        {"file whose read blocks (FIFO)", QStringLiteral("text/uri-list"),
+         [fifo] {
+             mkfifo(QFile::encodeName(fifo).constData(), 0600);
+             return QUrl::fromLocalFile(fifo).toEncoded() + "\r\n";
+         }},
+    };
+
+    for (const Shape& shape : shapes) {
+        const QString file = dir.filePath(QStringLiteral("clip"));
+        double size = 0;
+        {
+            const QByteArray bytes = shape.bytes();
+            size = double(bytes.size()) / 1e6;
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(bytes);
+        }
+        malloc_trim(0);
+        const double residentBefore = residentMegabytes();
+        const size_t before = app.size();
+        gaps.reset();
+        QProcess xclip;
+        xclip.setStandardInputFile(file);
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                     QStringLiteral("-t"), shape.target, QStringLiteral("-quiet")});
+        const bool seen = spinUntil([&] { return app.size() > before; }, 120'000);
+        spinFor(stepMs);  // the pane reads and shows the clip meanwhile
+        const double arrived = gaps.longestMs();
+        const double resident = residentMegabytes();
+        const QUuid id = seen ? app.view().clipboard().back().id() : QUuid();
+
+        gaps.reset();
+        app.view().setSelectedItemId(ordinary);
+        spinFor(stepMs);
+        const double left = gaps.longestMs();
+        malloc_trim(0);
+        const double residentLeft = residentMegabytes();
+        gaps.reset();
+        app.view().setSelectedItemId(id);
+        spinFor(stepMs);
+        const double reselected = gaps.longestMs();
+        const double longest = std::max({arrived, left, reselected});
+
+        std::printf("%s (%.1f MB):\n", shape.name, size);
+        figure("  longest turn: arrives", arrived, "ms");
+        figure("  longest turn: left", left, "ms");
+        figure("  longest turn: selected again", reselected, "ms");
+        figure("  resident memory before the copy", residentBefore, "MB");
+        figure("  resident memory while shown", resident, "MB");
+        figure("  resident memory, another clip shown", residentLeft, "MB");
+        if (size >= 25) {
+            figure("  goal: 4 x size + 50", 4 * size + 50, "MB");
+        }
+        const QByteArray name(shape.name);
+        ok = goal((name + ": recorded").constData(), seen) && ok;
+        ok = goal((name + ": no turn > 50 ms").constData(), longest <= 50) && ok;
+        // The memory goal is for the largest clips, the two texts of 30 MB.
+        if (size >= 25) {
+            ok = goal((name + ": memory <= 4 x size + 50 MB").constData(),
+                      resident <= 4 * size + 50) &&
+                 ok;
+        }
+
+        xclip.kill();
+        xclip.waitForFinished(2000);
+        app.view().setSelectedItemId(ordinary);
+        app.view().clearHistory();
+        runUntilIdleMs();
+        recordsSoundClip(app, copier, QStringLiteral("an ordinary clip again"));
+        // The clear removed the ordinary clip too; the next shape is left for this one.
+        ordinary = app.view().clipboard().back().id();
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -417,7 +566,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 4) {
         std::fprintf(stderr,
-                     "usage: AppBench copy|long|hostile N SEQUENCE_HELPER [OWNER_HELPER]\n");
+                     "usage: AppBench copy|long|hostile|shapes N SEQUENCE_HELPER [OWNER_HELPER]\n");
         return 2;
     }
     App app;
@@ -427,6 +576,9 @@ int main(int argc, char** argv) {
     }
     if (args[1] == QLatin1String("long")) {
         return longHistory(app, n, args[3]);
+    }
+    if (args[1] == QLatin1String("shapes")) {
+        return hostileShapes(app, n, args[3]);
     }
     if (args[1] == QLatin1String("hostile") && args.size() >= 5) {
         return hostileInput(app, n, args[3], args[4]);

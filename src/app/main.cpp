@@ -1,6 +1,7 @@
 #include "app/BuildInfo.h"
 #include "app/KeepsnapApp.h"
 #include "app/SingleInstance.h"
+#include "platform/DetachedWorkers.h"
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
@@ -30,5 +31,6 @@ int main(int argc, char** argv) {
                      &KeepsnapApp::showWindow);
     keepsnap.launch();
     QApplication::exec();
+    DetachedWorkers::exitNowIfBusy(0);
     return 0;
 }

@@ -16,10 +16,17 @@
 
 namespace {
 
+constexpr qint64 sniffedBytes = 16 * 1024;
+
 QImage readImage(const QString& path, QSize bound) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
+    // JPEG decodes straight to a smaller size; other formats are decoded whole, then scaled.
+    if (reader.format() != "jpeg" &&
+        qint64(size.width()) * size.height() > FilePreview::maxDecodedPixels) {
+        return {};
+    }
     if (!size.isEmpty() && (size.width() > bound.width() || size.height() > bound.height())) {
         reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
     }
@@ -75,13 +82,37 @@ void countItems(const QString& path, FilePreview& preview) {
     preview.itemCountIsComplete = !items.hasNext();
 }
 
-QIcon typeIcon(const QMimeType& type) {
-    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+// The file's type by its name and its first bytes, read here rather than by the MIME database,
+// which would hold its lock while a read blocks. Only a regular file is opened: opening a FIFO
+// would wait for a writer, and reading one takes the data from its real reader.
+QMimeType sniffType(const QFileInfo& info) {
+    const QMimeDatabase types;
+    if (!info.isFile() || !info.isReadable()) {
+        return types.mimeTypeForFile(info.filePath(), QMimeDatabase::MatchExtension);
+    }
+    QFile file(info.filePath());
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(sniffedBytes) : QByteArray();
+    return types.mimeTypeForFileNameAndData(info.fileName(), head);
 }
 
 }  // namespace
 
 FilePreview FilePreview::make(const QString& path, QSize bound) {
+    FilePreview preview = read(path, bound);
+    preview.resolveIcon();
+    return preview;
+}
+
+void FilePreview::resolveIcon() {
+    if (kind == Kind::folder) {
+        icon = QIcon::fromTheme(QStringLiteral("folder"));
+        return;
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+}
+
+FilePreview FilePreview::read(const QString& path, QSize bound) {
     FilePreview preview;
     const QFileInfo info(path);
     preview.name = info.fileName().isEmpty() ? path : info.fileName();
@@ -91,15 +122,12 @@ FilePreview FilePreview::make(const QString& path, QSize bound) {
     if (info.isDir()) {
         preview.kind = Kind::folder;
         preview.mimeType = QStringLiteral("inode/directory");
-        preview.icon = QIcon::fromTheme(QStringLiteral("folder"));
         countItems(path, preview);
         return preview;
     }
 
-    // Matched by name and by the first bytes of the file only.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    const QMimeType type = sniffType(info);
     preview.mimeType = type.name();
-    preview.icon = typeIcon(type);
     if (!info.isFile() || !info.isReadable()) {
         return preview;
     }

@@ -8,7 +8,9 @@
 
 // What a preview of a file shows: the picture of an image, the first page of a PDF, the start of
 // a text file, a folder's icon and item count, or else the icon of the file's type with its name,
-// size and modification time. Making one reads a bounded amount of the file, whatever its size.
+// size and modification time. Making one reads a bounded amount of the file, whatever its size,
+// and only ever opens a regular file; a read that blocks (a hung network mount) blocks the caller,
+// so the window makes previews on a worker thread.
 class FilePreview {
 public:
     enum class Kind { image, document, text, folder, other };
@@ -17,9 +19,16 @@ public:
     static constexpr qint64 maxDocumentBytes = 8 * 1024 * 1024;  // read to render a PDF's page
     static constexpr qint64 maxFolderItems = 10'000;
     static constexpr QSize defaultBound{1024, 1024};
+    // A picture whose decoder cannot scale while reading is decoded whole first: one larger than
+    // this is shown as its type's icon instead.
+    static constexpr qint64 maxDecodedPixels = 32LL * 1024 * 1024;
 
     // Pictures are scaled while they are read to fit inside `bound`, keeping their aspect.
     static FilePreview make(const QString& path, QSize bound = defaultBound);
+    // As `make`, but without the icon: safe on any thread (the icon theme is not).
+    static FilePreview read(const QString& path, QSize bound = defaultBound);
+    // Looks the type's (or folder's) icon up in the icon theme; GUI thread only.
+    void resolveIcon();
 
     Kind kind = Kind::other;
     QString name;

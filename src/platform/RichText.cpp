@@ -8,15 +8,25 @@
 namespace RichText {
 
 std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf) {
+    return fromRtf(rtf, Bounds{});
+}
+
+std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf, const Bounds& bounds,
+                                       std::stop_token stop) {
     if (!rtf.startsWith("{\\rtf")) {
         return nullptr;
     }
-    return RtfReader(rtf).read();
+    return RtfReader(rtf, bounds, std::move(stop)).read();
 }
 
 std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd) {
+    return fromRtfd(rtfd, Bounds{});
+}
+
+std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd, const Bounds& bounds,
+                                        std::stop_token stop) {
     const std::optional<QByteArray> text = FlatRtfd::entry(rtfd, "TXT.rtf");
-    return text ? fromRtf(*text) : nullptr;
+    return text ? fromRtf(*text, bounds, std::move(stop)) : nullptr;
 }
 
 }  // namespace RichText

@@ -92,8 +92,10 @@ QString hyperlinkTarget(const QString& instruction) {
 
 }  // namespace
 
-RtfReader::RtfReader(QByteArrayView rtf)
+RtfReader::RtfReader(QByteArrayView rtf, const RichText::Bounds& bounds, std::stop_token stop)
     : tokenizer_(rtf),
+      bounds_(bounds),
+      stop_(std::move(stop)),
       document_(std::make_unique<QTextDocument>()),
       documentCodePage_(RtfCodePage::ansi) {
     document_->setUndoRedoEnabled(false);
@@ -106,11 +108,16 @@ RtfReader::RtfReader(QByteArrayView rtf)
 RtfReader::~RtfReader() = default;
 
 std::unique_ptr<QTextDocument> RtfReader::read() {
-    for (RtfTokenizer::Token token = tokenizer_.next(); token.kind != Kind::end;
+    constexpr unsigned stopCheckInterval = 4096;  // tokens
+    unsigned tokens = 0;
+    for (RtfTokenizer::Token token = tokenizer_.next(); token.kind != Kind::end && !full_;
          token = tokenizer_.next()) {
         handle(token);
         if (stack_.empty() && skipDepth_ == 0) {
             break;  // the document's group is closed; what follows is not part of it
+        }
+        if (++tokens % stopCheckInterval == 0 && stop_.stop_requested()) {
+            break;
         }
     }
     flushBytes();
@@ -533,15 +540,32 @@ void RtfReader::appendText(const QString& text) {
     }
     GroupState& state = top();
     switch (state.destination) {
-        case Destination::text:
-            beginContent();
-            if (state.character != runCharacter_ || state.link != runLink_) {
-                flushRun();
-                runCharacter_ = state.character;
-                runLink_ = state.link;
+        case Destination::text: {
+            QStringView rest = text;
+            while (!rest.isEmpty() && !full_) {
+                if (wordLength_ >= bounds_.wordLength) {
+                    endParagraph();
+                    continue;
+                }
+                beginContent();
+                if (state.character != runCharacter_ || state.link != runLink_) {
+                    flushRun();
+                    runCharacter_ = state.character;
+                    runLink_ = state.link;
+                }
+                const qsizetype room = std::min(rest.size(), bounds_.characters - characters_);
+                qsizetype taken = 0;
+                while (taken < room && wordLength_ < bounds_.wordLength) {
+                    const QChar c = rest[taken++];
+                    wordLength_ = c == u' ' || c == u'\t' ? 0 : wordLength_ + 1;
+                }
+                run_.append(rest.first(taken));
+                rest = rest.sliced(taken);
+                characters_ += taken;
+                full_ = full_ || characters_ >= bounds_.characters;
             }
-            run_.append(text);
             return;
+        }
         case Destination::fieldInstruction:
             if (state.field >= 0) {
                 QString& instruction = stack_[state.field].fieldInstruction;
@@ -573,12 +597,15 @@ void RtfReader::flushRun() {
     }
     cursor_.insertText(run_, charFormat(runCharacter_, runLink_));
     run_.clear();
+    full_ = full_ || ++runs_ >= bounds_.runs;
 }
 
 void RtfReader::endParagraph() {
-    if (top().destination != Destination::text) {
+    if (top().destination != Destination::text || full_) {
         return;
     }
+    full_ = ++paragraphs_ >= bounds_.paragraphs;
+    wordLength_ = 0;
     if (paragraphPending_) {
         beginContent();  // the paragraph that ends now is empty
     }
@@ -659,7 +686,7 @@ void RtfReader::insertPicture() {
 }
 
 void RtfReader::commitFont() {
-    if (fontEntry_ >= 0) {
+    if (fontEntry_ >= 0 && (fonts_.size() < maxFonts || fonts_.contains(fontEntry_))) {
         fontEntryValue_.name = fontEntryValue_.name.trimmed();
         fonts_.insert(fontEntry_, fontEntryValue_);
     }
@@ -669,6 +696,10 @@ void RtfReader::commitFont() {
 
 void RtfReader::commitColor() {
     const bool automatic = red_ < 0 && green_ < 0 && blue_ < 0;
+    if (colors_.size() >= maxColors) {
+        red_ = green_ = blue_ = -1;
+        return;
+    }
     colors_.append(automatic ? QColor()
                              : QColor(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0)));
     red_ = green_ = blue_ = -1;

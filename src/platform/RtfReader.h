@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RichText.h"
 #include "platform/RtfTokenizer.h"
 
 #include <QByteArray>
@@ -13,21 +14,26 @@
 
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 class QTextDocument;
 
 // Reads one RTF document into a QTextDocument in a single pass. Groups live on an explicit,
 // bounded stack; groups nested deeper than the bound are skipped whole, as are the destinations it
-// does not show (style sheets, headers, unknown \* groups). Memory grows with the input and is
-// bounded per picture and for all pictures together.
+// does not show (style sheets, headers, unknown \* groups). Memory grows with the input up to the
+// bounds given, and is bounded per picture and for all pictures together; the font and colour
+// tables keep their first entries only.
 class RtfReader {
 public:
     static constexpr int maxDepth = 512;
     static constexpr qsizetype maxPictureBytes = 16 * 1024 * 1024;  // encoded, per picture
     static constexpr qint64 maxImagePixels = 64LL * 1024 * 1024;    // decoded, whole document
+    static constexpr qsizetype maxFonts = 4096;
+    static constexpr qsizetype maxColors = 4096;
 
-    explicit RtfReader(QByteArrayView rtf);
+    explicit RtfReader(QByteArrayView rtf, const RichText::Bounds& bounds = {},
+                       std::stop_token stop = {});
     ~RtfReader();
 
     // The document read so far when the input ends, even if groups were left open.
@@ -105,6 +111,13 @@ private:
     GroupState& top() { return stack_.back(); }
 
     RtfTokenizer tokenizer_;
+    const RichText::Bounds bounds_;
+    const std::stop_token stop_;
+    bool full_ = false;  // a bound is reached: reading ends
+    qsizetype characters_ = 0;
+    qsizetype paragraphs_ = 0;
+    qsizetype runs_ = 0;
+    qsizetype wordLength_ = 0;  // characters since the last space, tab or paragraph
     std::unique_ptr<QTextDocument> document_;
     QTextCursor cursor_;
     std::vector<GroupState> stack_;

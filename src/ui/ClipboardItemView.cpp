@@ -8,6 +8,7 @@
 #include "ui/Divider.h"
 #include "ui/FilePane.h"
 #include "ui/InfoBar.h"
+#include "ui/ShownText.h"
 
 #include <QFontDatabase>
 #include <QStringEncoder>
@@ -29,8 +30,14 @@ std::optional<QByteArray> utf8WithoutLoss(const QString& text) {
     return data;
 }
 
+// What a pane shows of a rich text: half what it shows of a plain text, as a rich text costs
+// about twice as much to copy into the view and lay out.
+constexpr RichText::Bounds shownRichText{ShownText::maxCharacters / 2, ShownText::maxLines / 2,
+                                         4'000, ShownText::maxWordLength};
+
 // The clip's RTF read as RTF, else as flat RTFD; null when it is neither.
-std::shared_ptr<const QTextDocument> readRichText(const std::optional<QString>& rtf) {
+std::unique_ptr<QTextDocument> readRichText(const std::optional<QString>& rtf,
+                                            const std::stop_token& stop) {
     if (!rtf) {
         return nullptr;
     }
@@ -38,9 +45,9 @@ std::shared_ptr<const QTextDocument> readRichText(const std::optional<QString>& 
     if (!data) {
         return nullptr;
     }
-    std::unique_ptr<QTextDocument> document = RichText::fromRtf(*data);
+    std::unique_ptr<QTextDocument> document = RichText::fromRtf(*data, shownRichText, stop);
     if (!document) {
-        document = RichText::fromRtfd(*data);
+        document = RichText::fromRtfd(*data, shownRichText, stop);
     }
     return document;
 }
@@ -171,8 +178,13 @@ void ClipboardItemView::evaluate() {
 void ClipboardItemView::evaluateContent() {
     contentDirty_ = false;
     Content shown = content(item_, showRtf_);
-    if (shown == Content::richText && !richDocument()) {
-        shown = Content::cannotPreview;
+    if (shown == Content::richText) {
+        if (!richDocument_) {
+            readRichDocument();
+            shown = Content::loading;
+        } else if (!*richDocument_) {
+            shown = Content::cannotPreview;
+        }
     }
     QWidget* const shownPage = page(shown);
     switch (shown) {
@@ -187,6 +199,7 @@ void ClipboardItemView::evaluateContent() {
             static_cast<FilePane*>(shownPage)->update();
             break;
         case Content::cannotPreview:
+        case Content::loading:
             break;
     }
     contentStack_->setCurrentWidget(shownPage);
@@ -216,21 +229,35 @@ QWidget* ClipboardItemView::makePage(Content content) {
             return plainTextView_->makeView({*plainTextCoordinator_, {}}, contentStack_);
         }
         case Content::richText:
-            richTextView_.attributedText = richDocument();
+            richTextView_.attributedText = *richDocument_;
             return richTextView_.makeView(contentStack_);
         case Content::file:
             return new FilePane(item_.possibleFileUrl.value_or(QUrl()), contentStack_);
+        case Content::loading:
+            return new QWidget(contentStack_);
         case Content::cannotPreview:
             break;
     }
     return new CannotPreviewPane(contentStack_);
 }
 
-const std::shared_ptr<const QTextDocument>& ClipboardItemView::richDocument() {
-    if (!richDocument_) {
-        richDocument_ = readRichText(item_.possibleRtf);
+void ClipboardItemView::readRichDocument() {
+    if (std::exchange(richDocumentRequested_, true)) {
+        return;
     }
-    return *richDocument_;
+    workers_.run(
+        [rtf = item_.possibleRtf, thread = thread()](const std::stop_token& stop) {
+            std::shared_ptr<QTextDocument> document = readRichText(rtf, stop);
+            if (document) {
+                document->moveToThread(thread);  // a document belongs to the thread that uses it
+            }
+            return document;
+        },
+        [this](std::shared_ptr<QTextDocument> document) {
+            richDocument_ = std::move(document);
+            contentDirty_ = true;
+            markDirty();
+        });
 }
 
 ScrollableTextEdit* ClipboardItemView::textView() const {

@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "platform/Defaults.h"
+#include "platform/DetachedWorkers.h"
 #include "ui/DeferredEvaluation.h"
 #include "ui/DetailPaneFactory.h"
 #include "ui/ScrollableAttributedTextView.h"
@@ -30,14 +31,16 @@ class QTextDocument;
 // is evaluated once, on the next turn of the event loop. The pane's timer flips `redraw` every
 // second while the pane is shown, so the information bar (the clip's age above all) is brought up
 // to date every second. The content depends only on the clip, which never changes, and on
-// `showRtf`: it is evaluated again only when `showRtf` changes, and a rich text is read once.
+// `showRtf`: it is evaluated again only when `showRtf` changes, and a rich text is read once, on a
+// worker thread: the pane shows its title, toolbar and information bar at once, and the rich text
+// when it is read. Of a long text the pane shows a bounded part (`ShownText`).
 class ClipboardItemView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString navigationTitle READ navigationTitle CONSTANT)
 
 public:
-    // What the content part shows.
-    enum class Content { plainText, richText, file, cannotPreview };
+    // What the content part shows; `loading` while the rich text is being read.
+    enum class Content { plainText, richText, file, cannotPreview, loading };
 
     // Makes the pane of a clip with a timer of its own: the main window's detail pane factory.
     static QWidget* make(const ClipboardItem& item, const Defaults::Key<bool>& watching,
@@ -100,8 +103,8 @@ private:
     // The page for a content, made when first needed and kept.
     QWidget* page(Content content);
     QWidget* makePage(Content content);
-    // The clip's rich text, read once; null when it cannot be read.
-    const std::shared_ptr<const QTextDocument>& richDocument();
+    // Starts reading the clip's rich text, once.
+    void readRichDocument();
 
     // The pane's state.
     QTimer* timer_;
@@ -117,7 +120,9 @@ private:
     bool contentDirty_ = true;
     Content shownContent_ = Content::cannotPreview;
     std::function<QDateTime()> now_;
+    // The clip's rich text once read; null when it cannot be read.
     std::optional<std::shared_ptr<const QTextDocument>> richDocument_;
+    bool richDocumentRequested_ = false;
 
     DetailToolbar* detailToolbar_;
     QStackedWidget* contentStack_;
@@ -126,4 +131,5 @@ private:
     std::unique_ptr<ScrollableTextView> plainTextView_;
     std::unique_ptr<ScrollableTextView::Coordinator> plainTextCoordinator_;
     ScrollableAttributedTextView richTextView_;
+    DetachedWorkers workers_{this};
 };

@@ -1,6 +1,7 @@
 #include "ui/FilePreviewView.h"
 
 #include "ui/AspectFit.h"
+#include "ui/ShownText.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -9,8 +10,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-FilePreviewView::FilePreviewView(QWidget* parent)
-    : QWidget(parent), textView_(new QPlainTextEdit(this)) {
+FilePreviewView::FilePreviewView(QWidget* parent, Maker maker)
+    : QWidget(parent),
+      maker_(maker ? std::move(maker)
+                   : [](const QString& path) { return FilePreview::read(path); }),
+      textView_(new QPlainTextEdit(this)) {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(textView_);
@@ -20,21 +24,50 @@ FilePreviewView::FilePreviewView(QWidget* parent)
 }
 
 void FilePreviewView::setPreviewItem(const QUrl& item) {
-    item_ = item;
     ++itemChanges_;
-    closed_ = false;
-    preview_.reset();
-    if (item.isLocalFile()) {
-        preview_ = FilePreview::make(item.toLocalFile());
+    if (item == item_ && !closed_) {
+        return;  // the preview of this item is shown or on its way
     }
-    const bool showsText = preview_ && preview_->kind == FilePreview::Kind::text;
-    textView_->setPlainText(showsText ? preview_->text : QString());
-    textView_->setVisible(showsText);
+    item_ = item;
+    closed_ = false;
+    ++generation_;
+    preview_.reset();
+    pending_ = item.isLocalFile();
+    if (pending_) {
+        ++previewsStarted_;
+        workers_.run(
+            [maker = maker_, path = item.toLocalFile()](std::stop_token) { return maker(path); },
+            [this, generation = generation_](FilePreview preview) {
+                showPreview(generation, std::move(preview));
+            });
+    }
+    showText();
     update();
+}
+
+void FilePreviewView::showPreview(int generation, FilePreview preview) {
+    if (generation != generation_) {
+        ++previewsDropped_;
+        return;
+    }
+    pending_ = false;
+    preview.resolveIcon();
+    preview_ = std::move(preview);
+    showText();
+    update();
+}
+
+void FilePreviewView::showText() {
+    const bool showsText = preview_ && preview_->kind == FilePreview::Kind::text;
+    // A text file's start may be one long line without spaces, broken to be laid out in time.
+    textView_->setPlainText(showsText ? ShownText(preview_->text).text() : QString());
+    textView_->setVisible(showsText);
 }
 
 void FilePreviewView::closePreview() {
     closed_ = true;
+    ++generation_;
+    pending_ = false;
     preview_.reset();
     textView_->clear();
     textView_->hide();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/DetachedWorkers.h"
 #include "platform/FilePreview.h"
 
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPlainTextEdit;
@@ -13,18 +15,30 @@ class QPlainTextEdit;
 // Shows the preview of one item: a picture fitted to the view, the start of a text, or the type's
 // icon with the item's name, size and date (a folder's item count). Closing it drops the preview;
 // by default it closes along with its window.
+//
+// The preview is made on a worker thread, once an item, and shown when it is ready: reading the
+// file may take long or never end. A preview that comes back after the view has moved on to
+// another item, or was closed, is dropped.
 class FilePreviewView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FilePreviewView(QWidget* parent = nullptr);
+    // Makes the preview of a file; runs on a worker thread.
+    using Maker = std::function<FilePreview(const QString& path)>;
+
+    explicit FilePreviewView(QWidget* parent = nullptr, Maker maker = {});
 
     // Any URL; only a local file has a preview, other items show nothing.
     void setPreviewItem(const QUrl& item);
     QUrl previewItem() const { return item_; }
     // Set again at every call, even with the same item.
     int previewItemChanges() const { return itemChanges_; }
+    // Null until the preview is ready.
     const std::optional<FilePreview>& preview() const { return preview_; }
+    bool isPreviewPending() const { return pending_; }
+    // Previews asked of the worker, and those that came back too late to be shown.
+    int previewsStarted() const { return previewsStarted_; }
+    int previewsDropped() const { return previewsDropped_; }
 
     void setShouldCloseWithWindow(bool close) { shouldCloseWithWindow_ = close; }
     bool shouldCloseWithWindow() const { return shouldCloseWithWindow_; }
@@ -40,12 +54,20 @@ protected:
 
 private:
     QString details() const;
+    void showPreview(int generation, FilePreview preview);
+    void showText();
 
+    const Maker maker_;
     QUrl item_;
     int itemChanges_ = 0;
+    int generation_ = 0;  // of the item shown; a preview made for an earlier one is dropped
+    bool pending_ = false;
+    int previewsStarted_ = 0;
+    int previewsDropped_ = 0;
     std::optional<FilePreview> preview_;
     QPlainTextEdit* textView_;
     QPointer<QWidget> watchedWindow_;
     bool shouldCloseWithWindow_ = true;
     bool closed_ = false;
+    DetachedWorkers workers_{this};
 };

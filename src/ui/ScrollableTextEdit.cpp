@@ -1,5 +1,6 @@
 #include "ui/ScrollableTextEdit.h"
 
+#include <QMimeData>
 #include <QTextDocument>
 
 ScrollableTextEdit::ScrollableTextEdit(QWidget* parent) : QTextEdit(parent) {
@@ -30,12 +31,45 @@ QColor ScrollableTextEdit::backgroundColor() const {
 }
 
 void ScrollableTextEdit::setEditable(bool editable) {
-    setReadOnly(!editable);
-    setTextInteractionFlags(editable ? Qt::TextEditorInteraction
-                                     : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    editable_ = editable;
+    // An edit of a text shown in part would lose the rest of it.
+    const bool canEdit = editable && (!showsSource() || shown_.isWhole());
+    setReadOnly(!canEdit);
+    setTextInteractionFlags(canEdit ? Qt::TextEditorInteraction
+                                    : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void ScrollableTextEdit::setString(const QString& text) {
+    shown_ = ShownText(text);
+    source_ = text;
+    sourceDocument_ = document();
+    // Known before the text is set, so the change signal already reads the whole text.
+    setPlainText(shown_.text());
+    setEditable(editable_);
+}
+
+bool ScrollableTextEdit::showsSource() const {
+    // Setting the text marks the document unmodified; an edit or a new document changes that.
+    return sourceDocument_ == document() && !document()->isModified() &&
+           document()->characterCount() == shown_.text().size() + 1;
+}
+
+QMimeData* ScrollableTextEdit::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    if (!showsSource() || !selection.hasSelection()) {
+        return QTextEdit::createMimeDataFromSelection();
+    }
+    const qsizetype start = shown_.sourcePosition(selection.selectionStart());
+    const qsizetype end = shown_.sourcePosition(selection.selectionEnd());
+    auto* const data = new QMimeData;
+    data->setText(source_.mid(start, end - start));
+    return data;
 }
 
 QString ScrollableTextEdit::string() const {
+    if (showsSource()) {
+        return source_;
+    }
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
@@ -44,6 +78,8 @@ QString ScrollableTextEdit::string() const {
 void ScrollableTextEdit::setAttributedString(const QTextDocument& text) {
     // QTextEdit deletes only the document it made itself; the copies made here are ours.
     QTextDocument* const previousCopy = document()->parent() == this ? document() : nullptr;
+    sourceDocument_ = nullptr;
+    source_.clear();
     QTextDocument* const copy = text.clone(this);
     copy->setDefaultFont(font());
     setDocument(copy);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ShownText.h"
+
 #include <QFrame>
 #include <QString>
 #include <QTextEdit>
@@ -24,11 +26,15 @@ public:
     bool drawsBackground() const;
     void setBackgroundColor(const QColor& color);
     QColor backgroundColor() const;
-    // Editable or not, the text can be selected and copied.
+    // Editable or not, the text can be selected and copied. A text shown in part is not editable.
     void setEditable(bool editable);
 
-    // The text shown, with every character as it stands (QTextEdit::toPlainText() turns
-    // non-breaking spaces into spaces).
+    // Shows a plain text, or of a long text as much as one view lays out in bounded time
+    // (`ShownText`); the whole text stays what is selected and copied.
+    void setString(const QString& text);
+    // The text given to `setString`, whole, until the user edits it; then the text shown, with
+    // every character as it stands (QTextEdit::toPlainText() turns non-breaking spaces into
+    // spaces).
     QString string() const;
     // Replaces the whole text and its formats by a copy of `text`, pictures included.
     void setAttributedString(const QTextDocument& text);
@@ -38,6 +44,17 @@ public:
     void setMaximumNumberOfLines(int lines);
     int maximumNumberOfLines() const { return maximumLines_; }
 
+protected:
+    // A selection of a text given to `setString` is copied from that text.
+    QMimeData* createMimeDataFromSelection() const override;
+
 private:
+    // The text behind the document while the document is as `setString` left it.
+    bool showsSource() const;
+
     int maximumLines_ = 0;
+    QString source_;
+    ShownText shown_;
+    const QTextDocument* sourceDocument_ = nullptr;
+    bool editable_ = true;
 };

@@ -6,8 +6,13 @@ namespace {
 
 // Equal under Unicode canonical equivalence: a precomposed and a decomposed "é" are one text.
 bool canonicallyEqual(const QString& a, const QString& b) {
-    return a == b ||
-           a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    if (a == b) {
+        return true;
+    }
+    if (a.isEmpty() || b.isEmpty()) {
+        return false;  // without normalising the other, which may be long
+    }
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
 }  // namespace
@@ -50,7 +55,7 @@ void ScrollableTextView::updateView(ScrollableTextEdit* view, const Context& con
     view->setFont(font);
     const QString wanted = text.get();
     if (!canonicallyEqual(wanted, view->string())) {
-        context.coordinator.whileUpdating([&] { view->setPlainText(wanted); });
+        context.coordinator.whileUpdating([&] { view->setString(wanted); });
     }
     TextViewSettings::applyLineLimit(view, context.environment);
 }

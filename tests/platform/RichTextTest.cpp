@@ -262,6 +262,69 @@ TEST(RichText, BoundsPictureData) {
     EXPECT_TRUE(pictures(*document).empty());
 }
 
+TEST(RichText, StopsAtItsBoundsWithTheDocumentReadSoFar) {
+    const RichText::Bounds small{100, 10, 20, 30};
+    QByteArray manyParagraphs = "{\\rtf1 ";
+    QByteArray manyRuns = "{\\rtf1 ";
+    for (int i = 0; i < 1000; ++i) {
+        manyParagraphs += "p\\par ";
+        manyRuns += i % 2 == 0 ? "{\\b r}" : "{\\i r}";
+    }
+    const QByteArray word = "{\\rtf1 " + QByteArray(70, 'w') + " short words}";
+    const QByteArray longText = "{\\rtf1 " + QByteArray(1000, ' ') + "}";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        int blocks;
+        qsizetype characters;  // of the document's plain text
+    };
+    const Case cases[] = {
+        {"paragraphs", manyParagraphs, 10, 10 + 9},
+        {"runs (and the one begun as the bound was reached)", manyRuns, 1, 21},
+        {"a long word goes on in new paragraphs", word, 3, 70 + 2 + 12},
+        {"characters", longText, 1, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = RichText::fromRtf(c.rtf, small);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->blockCount(), c.blocks);
+        EXPECT_EQ(document->toPlainText().size(), c.characters);
+    }
+    // The default bounds leave a real document whole.
+    EXPECT_EQ(RichText::fromRtf(manyParagraphs)->blockCount(), 1000);
+
+    // Font and colour tables keep their first entries.
+    QByteArray tables = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 5000; ++i) {
+        tables += "{\\f" + QByteArray::number(i) + " Font" + QByteArray::number(i) + ";}";
+    }
+    tables += "}{\\colortbl;";
+    for (int i = 0; i < 5000; ++i) {
+        tables += "\\red1\\green2\\blue3;";
+    }
+    tables += "}\\f4000\\cf4000 kept \\f4999\\cf4999 dropped}";
+    const auto document = RichText::fromRtf(tables);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(formatOf(*document, "kept").fontFamilies().toStringList(), QStringList{"Font4000"});
+    EXPECT_EQ(formatOf(*document, "kept").foreground().color(), QColor(1, 2, 3));
+    EXPECT_FALSE(formatOf(*document, "dropped").hasProperty(QTextFormat::FontFamilies));
+    EXPECT_FALSE(formatOf(*document, "dropped").hasProperty(QTextFormat::ForegroundBrush));
+}
+
+TEST(RichText, AStopRequestEndsTheReading) {
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 100'000; ++i) {
+        rtf += "{word}";
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    const auto stopped = RichText::fromRtf(rtf + "}", RichText::Bounds{}, stop.get_token());
+    const auto whole = RichText::fromRtf(rtf + "}");
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(!stopped || stopped->characterCount() < whole->characterCount());
+}
+
 TEST(RichText, ReadsFlatRtfdAndNothingElse) {
     const QByteArray text =
         "{\\rtf1 {\\b rich} {{\\NeXTGraphic pic.png \\width20 \\height20}\\'ac}"

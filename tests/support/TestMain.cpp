@@ -1,3 +1,5 @@
+#include "platform/DetachedWorkers.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("keepsnap-tests");
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    DetachedWorkers::exitNowIfBusy(result);  // as main() does
+    return result;
 }

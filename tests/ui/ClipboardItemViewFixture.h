@@ -85,8 +85,14 @@ protected:
         return *pane;
     }
 
-    // Lets pending evaluations run.
-    static void settle() { QTest::qWait(0); }
+    // Lets pending evaluations run, and the rich text be read.
+    void settle() {
+        QTest::qWait(0);
+        if (pane) {
+            EXPECT_TRUE(eventually(
+                [&] { return pane->shownContent() != ClipboardItemView::Content::loading; }));
+        }
+    }
 
     FakePlatform platform;
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();

@@ -6,6 +6,8 @@
 #include "ui/InfoBar.h"
 
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 #include <QTextDocument>
 
 namespace {
@@ -68,6 +70,7 @@ TEST_F(ClipboardItemViewTest, ShowsTheContentTheClipsFormsAndTheToggleCallFor) {
                 break;
             }
             case Content::file:
+            case Content::loading:
                 ADD_FAILURE();
                 break;
         }
@@ -181,6 +184,33 @@ TEST_F(FilePaneTest, ShowsThePreviewThePathAndRevealsTheFile) {
     filePane->showInFinderButton().click();
     ASSERT_EQ(platform.workspace->revealed().size(), 1);
     EXPECT_EQ(platform.workspace->revealed().front(), QList<QUrl>{location});
+
+    // The preview is made once, however often the pane is evaluated.
+    ASSERT_TRUE(eventually([&] { return filePane->preview()->preview().has_value(); }));
+    EXPECT_EQ(filePane->preview()->preview()->text, "some notes\n");
+    QSignalSpy ticks(&view.timer(), &QTimer::timeout);
+    ASSERT_TRUE(eventually([&] { return ticks.count() >= 2; }));
+    view.setShowInfo(true);
+    settle();
+    EXPECT_EQ(filePane->preview()->previewsStarted(), 1);
+}
+
+TEST_F(FilePaneTest, APaneOverAFifoNobodyWritesStaysUsable) {
+    const QString fifo = folder.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ClipboardItemView& view =
+        makePane(clip({{"public.file-url", QUrl::fromLocalFile(fifo).toString()}}));
+    FilePane* filePane = view.filePane();
+    ASSERT_NE(filePane, nullptr);
+    EXPECT_EQ(filePane->path().text(), fifo);
+    ASSERT_TRUE(eventually([&] { return filePane->preview()->preview().has_value(); }));
+    EXPECT_EQ(filePane->preview()->preview()->kind, FilePreview::Kind::other);
+    // The pane goes on: its timer ticks and its popover opens.
+    QSignalSpy ticks(&view.timer(), &QTimer::timeout);
+    ASSERT_TRUE(eventually([&] { return ticks.count() >= 2; }));
+    view.infoBar().infoButton().click();
+    settle();
+    EXPECT_TRUE(view.showInfo());
 }
 
 TEST_F(FilePaneTest, ALocationThatIsNotAFileHasNoPreviewButItsPathAndButton) {

@@ -5,7 +5,11 @@
 #include "ui/DetailColumn.h"
 #include "ui/DetailToolbar.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -109,6 +113,36 @@ TEST_F(CopyBackTest, RecordingResumesAlsoAfterThePaneIsGoneAndASecondCopyBackWai
     Keys::watching().set(true);
     Keys::watching().set(false);
     EXPECT_TRUE(eventually([] { return Keys::watching().get(); }));
+}
+
+TEST_F(CopyBackTest, ALongSingleLineIsWrittenWholeAndCopiedWholeFromItsView) {
+    QString line;
+    for (int i = 0; line.size() < 3 * 1024 * 1024; ++i) {
+        line += QString::number(i, 36);  // one line, no spaces, each part different
+    }
+    ClipboardItemView& view = makeRecordingPane(textClip(line, {}));
+    ScrollableTextEdit* const shown = view.textView();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LT(shown->document()->characterCount(), line.size()) << "a bounded part is laid out";
+    EXPECT_EQ(shown->string(), line);
+
+    // Selecting all in the view and copying gives the whole line.
+    shown->selectAll();
+    shown->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
+    // So does a selection from inside the text to the end of what is shown.
+    QTextCursor fromInside(shown->document());
+    fromInside.setPosition(5000);
+    fromInside.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    shown->setTextCursor(fromInside);
+    shown->copy();
+    const QString tail = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(line.endsWith(tail));
+    EXPECT_GT(tail.size(), line.size() - 5000) << "the breaks shown stand for nothing";
+
+    view.detailToolbar().copyBackButton().click();
+    ASSERT_EQ(contentsOf(*pasteboard).size(), 1);
+    EXPECT_EQ(contentsOf(*pasteboard).front(), (MemoryPasteboard::ItemContents{{plainType, line}}));
 }
 
 TEST_F(CopyBackTest, TheToggleIsOfferedOnlyForAClipWithBothForms) {

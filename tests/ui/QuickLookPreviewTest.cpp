@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "support/Eventually.h"
+
 #include <memory>
 
 namespace {
@@ -105,8 +107,9 @@ TEST(QuickLookPreview, SetsTheItemAtEveryUpdateAndOutlivesItsWindow) {
     preview.updateView(view);
     EXPECT_EQ(view->previewItemChanges(), 2);
     EXPECT_EQ(view->previewItem(), QUrl::fromLocalFile(path));
-    ASSERT_TRUE(view->preview());
+    ASSERT_TRUE(eventually([&] { return view->preview().has_value(); }));
     EXPECT_EQ(view->preview()->text, "some notes");
+    EXPECT_EQ(view->previewsStarted(), 1) << "the same item is previewed once";
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -1,0 +1,115 @@
+#include "ui/FilePreviewView.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "support/Eventually.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <future>
+#include <memory>
+
+namespace {
+
+// A preview maker that holds the preview of files named "slow" until released.
+struct HeldMaker {
+    std::shared_ptr<std::promise<void>> release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    std::shared_ptr<std::atomic<int>> made = std::make_shared<std::atomic<int>>(0);
+
+    FilePreviewView::Maker maker() const {
+        return [released = released, made = made](const QString& path) {
+            FilePreview preview;
+            preview.name = QFileInfo(path).fileName();
+            if (preview.name == "slow") {
+                released.wait();
+            }
+            ++*made;
+            return preview;
+        };
+    }
+};
+
+// True when some process has the FIFO open for reading: opening it to write without waiting
+// fails with ENXIO otherwise.
+bool fifoHasReader(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != ENXIO;
+}
+
+TEST(FilePreviewView, APreviewThatComesBackAfterTheViewMovedOnIsDropped) {
+    HeldMaker held;
+    FilePreviewView view(nullptr, held.maker());
+    view.setPreviewItem(QUrl::fromLocalFile("/nowhere/slow"));
+    EXPECT_TRUE(view.isPreviewPending());
+    view.setPreviewItem(QUrl::fromLocalFile("/nowhere/quick"));
+    ASSERT_TRUE(eventually([&] { return view.preview().has_value(); }));
+    EXPECT_EQ(view.preview()->name, "quick");
+
+    held.release->set_value();
+    ASSERT_TRUE(eventually([&] { return view.previewsDropped() == 1; }));
+    EXPECT_EQ(view.preview()->name, "quick") << "the late preview is not shown";
+    EXPECT_EQ(view.previewsStarted(), 2);
+}
+
+TEST(FilePreviewView, APreviewWhoseViewIsGoneGoesNowhere) {
+    HeldMaker held;
+    auto view = std::make_unique<FilePreviewView>(nullptr, held.maker());
+    view->setPreviewItem(QUrl::fromLocalFile("/nowhere/slow"));
+    view.reset();
+    held.release->set_value();
+    ASSERT_TRUE(eventually([&] { return *held.made == 1; }));
+    QTest::qWait(20);  // a delivery to the gone view would run (and fail under ASan) here
+}
+
+TEST(FilePreviewView, AFifoIsNeverOpened) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FilePreviewView view;
+    view.setPreviewItem(QUrl::fromLocalFile(fifo));
+    ASSERT_TRUE(eventually([&] { return view.preview().has_value(); }));
+    EXPECT_EQ(view.preview()->kind, FilePreview::Kind::other);
+    EXPECT_EQ(view.preview()->name, "pipe.txt");
+    EXPECT_FALSE(fifoHasReader(fifo));
+}
+
+// The worker stays blocked in open(2) on a FIFO nobody writes; the window goes on, and the
+// process ends when told to quit. A process that waited for the worker would never end, and
+// the wait below would fail.
+TEST(FilePreviewView, QuittingDoesNotWaitForAWorkerBlockedInARead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("never-written");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess helper;
+    helper.start(
+        qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-blocked-preview",
+        {fifo});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(
+        eventually([&] { return helper.readAllStandardOutput().contains("blocked"); }, 30000));
+
+    helper.write("quit\n");
+    const bool ended = helper.waitForFinished(30000);
+    EXPECT_TRUE(ended) << "the process waited for its blocked worker";
+    if (!ended) {
+        helper.kill();
+        helper.waitForFinished();
+    }
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 0);
+}
+
+}  // namespace
