@@ -77,6 +77,8 @@ void ContentView::buildWindowToolbar() {
     windowToolbar_->setMovable(false);
     windowToolbar_->setFloatable(false);
     windowToolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Its one button is the only way to bring a hidden sidebar back: nothing may hide it.
+    windowToolbar_->toggleViewAction()->setVisible(false);
     windowToolbar_->hide();
     QAction* toggle = windowToolbar_->addAction(
         SymbolImage::icon(QStringLiteral("sidebar.leading")), tr("Toggle Sidebar"));
