@@ -147,12 +147,18 @@ void ContentView::refreshSelection(int row) {
     QListView& list = sidebar_->list();
     if (row < 0) {
         list.clearSelection();
+        lastSelectedRow_ = -1;
         return;
     }
     const QModelIndex index = clipboard_->index(row);
     if (!list.selectionModel()->isSelected(index) || list.currentIndex() != index) {
         list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     }
+    // The selected clip moved (a copy back puts it on top): the list follows it.
+    if (row != lastSelectedRow_) {
+        list.scrollTo(index);
+    }
+    lastSelectedRow_ = row;
 }
 
 void ContentView::refreshDetail(int row) {

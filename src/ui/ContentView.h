@@ -97,6 +97,8 @@ private:
     std::vector<Pasteboard::Item> lastItems_;
     // Set while the widgets are brought up to date, so their signals do not write state back.
     bool refreshing_ = false;
+    // The selected clip's row at the last refresh.
+    int lastSelectedRow_ = -1;
 
     QSplitter* splitter_;
     SidebarView* sidebar_;
