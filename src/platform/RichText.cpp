@@ -14,6 +14,16 @@ std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf) {
     return RtfReader(rtf).read();
 }
 
+std::optional<QString> plainTextFromRtf(const QByteArray& rtf) {
+    const std::unique_ptr<QTextDocument> document = fromRtf(rtf);
+    if (!document) {
+        return std::nullopt;
+    }
+    QString text = document->toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
 std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd) {
     const std::optional<QByteArray> text = FlatRtfd::entry(rtfd, "TXT.rtf");
     return text ? fromRtf(*text) : nullptr;

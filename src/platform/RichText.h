@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTextDocument;
 
@@ -15,5 +17,9 @@ namespace RichText {
 std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf);
 // The flat (serialised) RTFD form only; its "TXT.rtf" entry is read as RTF.
 std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd);
+// The text of an RTF document, for an application that reads plain text only: paragraphs and
+// line breaks as newlines, pictures left out. Nothing unless the bytes are RTF. Safe on any
+// thread: the document is read, never laid out or drawn.
+std::optional<QString> plainTextFromRtf(const QByteArray& rtf);
 
 }  // namespace RichText

@@ -2,6 +2,7 @@
 
 #include "platform/MemoryPasteboard.h"
 #include "platform/SystemPasteboard.h"
+#include "platform/linux/X11ClipboardOffer.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 
@@ -41,6 +42,7 @@ public:
 
 private:
     void accept(X11ClipboardSnapshot snapshot);
+    void offerPlainTextOfRtf(X11ClipboardOffer& offer) const;
     qint64 wrote();
 
     qint64 changeCount_ = 0;
