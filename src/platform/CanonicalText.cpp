@@ -8,8 +8,25 @@
 namespace CanonicalText {
 
 bool isTriviallyComposed(QStringView text) {
-    // No code unit below U+0300 has a decomposition or combines with another.
-    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x300; });
+    // Latin-1 has no decompositions and no combining marks. Whole blocks of or-ed code units,
+    // which the compiler turns into vector instructions: titles can be 30 MB.
+    constexpr qsizetype block = 4096;
+    const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype whole = text.size() - text.size() % block;
+    for (qsizetype start = 0; start < whole; start += block) {
+        unsigned bits = 0;
+        for (qsizetype i = 0; i < block; ++i) {
+            bits |= units[start + i];
+        }
+        if (bits > 0xff) {
+            return false;
+        }
+    }
+    unsigned bits = 0;
+    for (qsizetype i = whole; i < text.size(); ++i) {
+        bits |= units[i];
+    }
+    return bits <= 0xff;
 }
 
 QString composed(const QString& text) {
@@ -46,7 +63,8 @@ QString composed(const QString& text) {
         return text;
     }
     result.truncate(written);
-    return result;
+    // Marks that compose with nothing come back as they were: keep the one copy.
+    return result == text ? text : result;
 }
 
 }  // namespace CanonicalText

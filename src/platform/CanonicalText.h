@@ -8,8 +8,8 @@
 // unit. Linear time whatever the input.
 namespace CanonicalText {
 
-// True only for text that is certainly composed already and costs one pass of simple compares:
-// every code unit below U+0300 (ASCII, Latin-1 and the Latin extensions). False says nothing.
+// True only for text that is certainly composed already, found in one fast pass: Latin-1 text
+// (ASCII included). False says nothing.
 bool isTriviallyComposed(QStringView text);
 
 // The composed form of `text`; `text` itself, shared and not copied, when it is composed already.

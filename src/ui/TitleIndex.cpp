@@ -7,8 +7,11 @@ QString TitleIndex::searchForm(const QString& text) {
 }
 
 bool TitleIndex::append(const QString& title) {
-    const bool later = title.size() > composedAtOnce && !CanonicalText::isTriviallyComposed(title);
-    const QString form = later ? title : searchForm(title);
+    // One pass over a long title and none over its copy: it is held as it is, composed already
+    // or to be composed elsewhere.
+    const bool longTitle = title.size() > composedAtOnce;
+    const bool later = longTitle && !CanonicalText::isTriviallyComposed(title);
+    const QString form = longTitle ? title : searchForm(title);
     const std::u16string_view units = codeUnits(form);
     spans_.push_back({text_.size(), units.size()});
     text_.insert(text_.end(), units.begin(), units.end());
