@@ -66,7 +66,7 @@ TEST(KeepsnapProcess, CopyBackIsServedButNotRecordedAgain) {
 // Quitting within the half second after a copy back, by the Quit key or by SIGTERM, ends the
 // process normally with recording stored on, as it was before the copy back.
 TEST(KeepsnapProcess, QuittingRightAfterACopyBackLeavesRecordingOn) {
-    for (const bool terminate : {false, true}) {
+    for (const bool terminate : {true, false}) {
         SCOPED_TRACE(terminate ? "SIGTERM" : "Ctrl+Q");
         QTemporaryDir home;
         XclipCopies copies;
@@ -85,6 +85,8 @@ TEST(KeepsnapProcess, QuittingRightAfterACopyBackLeavesRecordingOn) {
         } else {
             // A key sent to the window, without waiting for it to be activated first.
             QProcess::execute("xdotool", {"key", "--window", windows.front(), "ctrl+q"});
+            // xdotool can leave keys it sent held down once their window is gone.
+            QProcess::execute("xdotool", {"keyup", "ctrl", "q"});
         }
         ASSERT_TRUE(keepsnap.process().waitForFinished(10000));
         EXPECT_EQ(keepsnap.process().exitStatus(), QProcess::NormalExit);
