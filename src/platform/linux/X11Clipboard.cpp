@@ -51,8 +51,7 @@ qint64 X11Clipboard::wrote() {
     ++changeCount_;
     ++writeSequence_;
     owner_ = true;
-    X11ClipboardOffer offer;
-    offer.writeSequence = writeSequence_;
+    X11ClipboardOffer offer{writeSequence_, {}};
     for (const auto& item : contents_.items()) {
         for (const QString& type : item->types()) {
             const QByteArray bytes = item->stringForType(type).value_or(QString()).toUtf8();

@@ -14,6 +14,6 @@ struct X11ClipboardOffer {
     // Targets offered too, whose bytes are the plain text of `rtf`: converted on the clipboard
     // thread when a client first asks for one of them, so that a write that no one pastes as
     // plain text costs nothing.
-    QStringList plainTextTargets;
-    QByteArray rtf;
+    QStringList plainTextTargets = {};
+    QByteArray rtf = {};
 };
