@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 KeepsnapApp::KeepsnapApp(QObject* parent)
     : QObject(parent),
@@ -37,6 +38,8 @@ void KeepsnapApp::buildMenuCommands() {
     QMenu* file = window_->menuBar()->addMenu(tr("&File"));
     QAction* close = file->addAction(tr("&Close Window"), window_.get(), &QWidget::close);
     close->setShortcut(QKeySequence::Close);
+    // A held key must not close the window again as soon as a later launch has shown it.
+    close->setAutoRepeat(false);
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"), this, [] {
         // Straight out: a quit that asked the windows first would be refused by the delegate.
@@ -65,6 +68,11 @@ void KeepsnapApp::launch() {
 
 void KeepsnapApp::showWindow() {
     appDelegate_.unhideApplication();
+    // Unmapped by another client, the window still counts as shown here: show it anew.
+    if (window_->isVisible() && !window_->isMinimized() && window_->windowHandle() &&
+        !window_->windowHandle()->isExposed()) {
+        window_->hide();
+    }
     if (window_->isMinimized()) {
         window_->showNormal();
     } else {

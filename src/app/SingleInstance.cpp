@@ -2,15 +2,41 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
 constexpr char showRequest[] = "show\n";
 constexpr char shownReply[] = "ok\n";
+
+// Makes `path` as a folder only this user can enter, or checks that the one found there is
+// such a folder. lstat: a link is never followed, whatever it points at.
+bool ownPrivateFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const bool made = mkdir(name.constData(), S_IRWXU) == 0;
+    if (!made && errno != EEXIST) {
+        return false;
+    }
+    struct stat found {};
+    if (lstat(name.constData(), &found) != 0 || !S_ISDIR(found.st_mode) ||
+        found.st_uid != getuid()) {
+        return false;
+    }
+    // The umask may have taken bits from a folder made here; one found is taken as it is.
+    if (made && (found.st_mode & 07777) != S_IRWXU) {
+        return chmod(name.constData(), S_IRWXU) == 0;
+    }
+    return (found.st_mode & 07777) == S_IRWXU;
+}
 
 }  // namespace
 
@@ -19,9 +45,23 @@ QString SingleInstance::defaultFolder() {
     if (!runtime.isEmpty() && QDir(runtime).exists()) {
         return runtime;
     }
-    const QString folder = QDir::temp().filePath(QStringLiteral("keepsnap-%1").arg(getuid()));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return privateFolder(QDir::tempPath(),
+                         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+}
+
+QString SingleInstance::privateFolder(const QString& tempRoot, const QString& cacheRoot) {
+    const QString shared = QDir(tempRoot).filePath(QStringLiteral("keepsnap-%1").arg(getuid()));
+    if (ownPrivateFolder(shared)) {
+        return shared;
+    }
+    // The user's own folder, which no one else can put anything in.
+    const QString cache = QDir(cacheRoot).filePath(QStringLiteral("keepsnap"));
+    QDir().mkpath(cache);
+    const QString folder = QDir(cache).filePath(QStringLiteral("instance"));
+    if (!ownPrivateFolder(folder)) {
+        qWarning("Keepsnap found %s and %s unfit for its lock and socket.", qPrintable(shared),
+                 qPrintable(folder));
+    }
     return folder;
 }
 
@@ -66,9 +106,19 @@ bool SingleInstance::claim() {
 
 void SingleInstance::serve() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Anyone of this user can connect: what a connection may cost is bounded.
+        socket->setReadBufferSize(requestBytes);
+        const auto drop = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        QTimer::singleShot(connectionTime, socket, drop);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, drop] {
             if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= requestBytes) {
+                    drop();
+                }
                 return;
             }
             if (socket->readLine() == showRequest) {

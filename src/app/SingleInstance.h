@@ -14,8 +14,18 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // The user's runtime folder ($XDG_RUNTIME_DIR), else a private folder in the temp folder.
+    // A request is a few bytes ("show" and a newline): a connection that sends more without
+    // ending its line, or sends nothing for this long, is dropped.
+    static constexpr qint64 requestBytes = 64;
+    static constexpr std::chrono::milliseconds connectionTime{3000};
+
+    // The user's runtime folder ($XDG_RUNTIME_DIR), else privateFolder() of the temp folder and
+    // the user's cache folder.
     static QString defaultFolder();
+    // `tempRoot`/keepsnap-UID when this user can have it to himself: made here, or found as a
+    // real folder (not a link) owned by this user with mode 0700. Else a private folder under
+    // `cacheRoot`. Nothing found in place is ever changed.
+    static QString privateFolder(const QString& tempRoot, const QString& cacheRoot);
 
     explicit SingleInstance(QString folder = defaultFolder(), QObject* parent = nullptr);
     ~SingleInstance() override;

@@ -84,6 +84,16 @@ void Updater::readFeed(QNetworkReply& reply) {
         finish(failure(tr("The update feed is larger than %1 bytes.").arg(maximumFeedSize)));
         return;
     }
+    // The transfer timeout is the only abort left: ours for a large feed was handled above,
+    // and one at destruction no longer reaches this object.
+    if (reply.error() == QNetworkReply::OperationCanceledError) {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::duration<double>>(configuration_.timeout);
+        finish(failure(tr("The check for updates timed out: the update feed sent nothing for "
+                          "%1 seconds.")
+                           .arg(seconds.count())));
+        return;
+    }
     if (reply.error() != QNetworkReply::NoError) {
         finish(failure(tr("The update feed could not be fetched: %1").arg(reply.errorString())));
         return;

@@ -1,6 +1,7 @@
 #include "app/BuildInfo.h"
 #include "app/KeepsnapApp.h"
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "platform/DetachedWorkers.h"
 #include "platform/linux/LinuxPlatform.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     KeepsnapApp keepsnap;
     QObject::connect(&instance, &SingleInstance::activationRequested, &keepsnap,
                      &KeepsnapApp::showWindow);
+    const TerminationSignals quitOnTermination;
     keepsnap.launch();
     QApplication::exec();
     DetachedWorkers::exitNowIfBusy(0);

@@ -19,6 +19,16 @@ std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf, const Bounds& boun
     return RtfReader(rtf, bounds, std::move(stop)).read();
 }
 
+std::optional<QString> plainTextFromRtf(const QByteArray& rtf) {
+    const std::unique_ptr<QTextDocument> document = fromRtf(rtf);
+    if (!document) {
+        return std::nullopt;
+    }
+    QString text = document->toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
 std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd) {
     return fromRtfd(rtfd, Bounds{});
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 class QTextDocument;
@@ -34,5 +36,9 @@ std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf, const Bounds& boun
 std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd);
 std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd, const Bounds& bounds,
                                         std::stop_token stop = {});
+// The text of an RTF document, for an application that reads plain text only: paragraphs and
+// line breaks as newlines, pictures left out. Nothing unless the bytes are RTF. Safe on any
+// thread: the document is read, never laid out or drawn.
+std::optional<QString> plainTextFromRtf(const QByteArray& rtf);
 
 }  // namespace RichText

@@ -2,19 +2,27 @@
 
 #include "platform/SymbolImage.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <string_view>
 
 bool titleMatchesSearch(const QString& title, const QString& searchText) {
-    return TitleIndex::codeUnits(title).find(TitleIndex::codeUnits(searchText)) !=
+    return TitleIndex::codeUnits(TitleIndex::searchForm(title))
+               .find(TitleIndex::codeUnits(TitleIndex::searchForm(searchText))) !=
            std::u16string_view::npos;
 }
 
 ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
 
+ClipListModel::~ClipListModel() = default;
+
 void ClipListModel::append(ClipboardItem clip) {
-    const bool shown = titleMatchesSearch(clip.title, searchText_);
-    titles_.append(clip.title);
+    if (titles_.append(clip.title)) {
+        composeLater(clip);
+    }
+    const bool shown = titles_.contains(titles_.size() - 1, codeUnits(needle_));
     history_.push_back(std::move(clip));
     if (shown) {
         beginInsertRows({}, 0, 0);
@@ -29,10 +37,12 @@ void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
     }
     const auto found = std::lower_bound(shown_.begin(), shown_.end(), index);
     const bool wasShown = found != shown_.end() && *found == index;
-    const bool willShow = titleMatchesSearch(clip.title, searchText_);
+    if (titles_.moveToEnd(index, clip.title)) {
+        composeLater(clip);
+    }
+    const bool willShow = titles_.contains(titles_.size() - 1, codeUnits(needle_));
     const auto commit = [&] {
         history_.erase(history_.begin() + qsizetype(index));
-        titles_.moveToEnd(index, clip.title);
         history_.push_back(std::move(clip));
         auto later = wasShown ? shown_.erase(found) : found;
         std::for_each(later, shown_.end(), [](size_t& shownIndex) { --shownIndex; });
@@ -63,6 +73,47 @@ void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
     }
 }
 
+void ClipListModel::composeLater(const ClipboardItem& clip) {
+    // The model may be gone when the result arrives: it is handed over through the
+    // application, and taken only while the model lives.
+    std::weak_ptr<ClipListModel*> model = alive_;
+    QThreadPool::globalInstance()->start([model, id = clip.id(), title = clip.title] {
+        QString composed = TitleIndex::searchForm(title);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, id, composed = std::move(composed)] {
+                if (const auto alive = model.lock()) {
+                    (*alive)->titleComposed(id, composed);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ClipListModel::titleComposed(const QUuid& id, const QString& composed) {
+    const auto found = std::find_if(history_.rbegin(), history_.rend(),
+                                    [&](const ClipboardItem& clip) { return clip.id() == id; });
+    if (found == history_.rend()) {
+        return;
+    }
+    const size_t index = size_t(history_.rend() - found) - 1;
+    titles_.replace(index, composed);
+    // The composed title may match the search where the title as copied did not, or the reverse.
+    const auto position = std::lower_bound(shown_.begin(), shown_.end(), index);
+    const bool wasShown = position != shown_.end() && *position == index;
+    const bool willShow = titles_.contains(index, codeUnits(needle_));
+    const int row = int(shown_.end() - position) - (wasShown ? 1 : 0);
+    if (willShow && !wasShown) {
+        beginInsertRows({}, row, row);
+        shown_.insert(position, index);
+        endInsertRows();
+    } else if (wasShown && !willShow) {
+        beginRemoveRows({}, row, row);
+        shown_.erase(position);
+        endRemoveRows();
+    }
+}
+
 void ClipListModel::clear() {
     beginResetModel();
     history_.clear();
@@ -76,14 +127,15 @@ void ClipListModel::setSearchText(const QString& searchText) {
         return;
     }
     // A text that contains the previous one can only hide rows: test the shown ones alone.
-    const std::u16string_view needle = TitleIndex::codeUnits(searchText);
+    QString needleForm = TitleIndex::searchForm(searchText);
+    const std::u16string_view needle = codeUnits(needleForm);
     std::vector<size_t> shown;
     const auto keep = [&](size_t index) {
         if (titles_.contains(index, needle)) {
             shown.push_back(index);
         }
     };
-    if (searchText.contains(searchText_)) {
+    if (needleForm.contains(needle_)) {
         shown.reserve(shown_.size());
         std::for_each(shown_.begin(), shown_.end(), keep);
     } else {
@@ -93,6 +145,7 @@ void ClipListModel::setSearchText(const QString& searchText) {
         }
     }
     searchText_ = searchText;
+    needle_ = std::move(needleForm);
     if (shown == shown_) {
         return;
     }

@@ -9,11 +9,13 @@
 #include <QUuid>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // Whether a clip with this title is shown for this search text: a case-sensitive substring
-// match, the text taken as typed; an empty search shows every clip.
+// match, the text taken as typed; an empty search shows every clip. Canonically equivalent
+// text matches: "é" typed as one character finds it spelled as "e" and a combining accent.
 bool titleMatchesSearch(const QString& title, const QString& searchText);
 
 // The clip history (oldest first) and the sidebar's rows over it: newest first, only the clips
@@ -29,6 +31,7 @@ public:
     enum Role { IdRole = Qt::UserRole + 1, BadgeRole };
 
     explicit ClipListModel(QObject* parent = nullptr);
+    ~ClipListModel() override;
 
     const std::vector<ClipboardItem>& history() const { return history_; }
     // Adds a clip at the newest end.
@@ -49,6 +52,14 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    static std::u16string_view codeUnits(const QString& text) {
+        return TitleIndex::codeUnits(text);
+    }
+    // A long title that needs composing is composed on a worker; until then it is searched as
+    // copied.
+    void composeLater(const ClipboardItem& clip);
+    void titleComposed(const QUuid& id, const QString& composed);
+
     size_t historyIndex(int row) const { return shown_[shown_.size() - 1 - size_t(row)]; }
     int rowOfShownPosition(size_t position) const { return int(shown_.size() - 1 - position); }
     const QIcon& symbol(const ClipboardItemType& type) const;
@@ -58,6 +69,9 @@ private:
     // The history indices of the shown clips, ascending (oldest first).
     std::vector<size_t> shown_;
     QString searchText_;
+    // The search text composed, as titles are held.
+    QString needle_;
+    std::shared_ptr<ClipListModel*> alive_ = std::make_shared<ClipListModel*>(this);
     // One symbol per clip kind, looked up once.
     mutable std::array<std::optional<QIcon>, 3> symbols_;
 };

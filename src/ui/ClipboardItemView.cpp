@@ -8,6 +8,7 @@
 #include "ui/Divider.h"
 #include "ui/FilePane.h"
 #include "ui/InfoBar.h"
+#include "ui/RecordingPause.h"
 #include "ui/ShownText.h"
 
 #include <QFontDatabase>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int tickInterval = 1000;
-constexpr int resumeDelay = 500;
+constexpr std::chrono::milliseconds resumeDelay{500};
 
 // The text as UTF-8; none when it cannot be encoded without loss (an unpaired surrogate).
 std::optional<QByteArray> utf8WithoutLoss(const QString& text) {
@@ -304,9 +305,8 @@ void ClipboardItemView::copyItemBack() {
         moveToTop_(item_);
     }
     if (wasWatching) {
-        // Held by the preferences, not the pane: recording resumes even when the pane is gone.
-        QTimer::singleShot(resumeDelay, Qt::PreciseTimer, &watching_.store(),
-                           [watching = watching_] { resumeWatching(watching); });
+        RecordingPause::resumeAfter(watching_, resumeDelay,
+                                    [watching = watching_] { resumeWatching(watching); });
     }
 }
 

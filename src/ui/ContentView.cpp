@@ -80,6 +80,8 @@ void ContentView::buildWindowToolbar() {
     windowToolbar_->setMovable(false);
     windowToolbar_->setFloatable(false);
     windowToolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Its one button is the only way to bring a hidden sidebar back: nothing may hide it.
+    windowToolbar_->toggleViewAction()->setVisible(false);
     windowToolbar_->hide();
     QAction* toggle = windowToolbar_->addAction(
         SymbolImage::icon(QStringLiteral("sidebar.leading")), tr("Toggle Sidebar"));
@@ -167,12 +169,18 @@ void ContentView::refreshSelection(int row) {
     QListView& list = sidebar_->list();
     if (row < 0) {
         list.clearSelection();
+        lastSelectedRow_ = -1;
         return;
     }
     const QModelIndex index = clipboard_->index(row);
     if (!list.selectionModel()->isSelected(index) || list.currentIndex() != index) {
         list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     }
+    // The selected clip moved (a copy back puts it on top): the list follows it.
+    if (row != lastSelectedRow_) {
+        list.scrollTo(index);
+    }
+    lastSelectedRow_ = row;
 }
 
 void ContentView::refreshDetail(int row) {

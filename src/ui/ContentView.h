@@ -102,6 +102,8 @@ private:
     bool seedPending_ = false;
     // Set while the widgets are brought up to date, so their signals do not write state back.
     bool refreshing_ = false;
+    // The selected clip's row at the last refresh.
+    int lastSelectedRow_ = -1;
 
     QSplitter* splitter_;
     SidebarView* sidebar_;

@@ -8,16 +8,28 @@
 // The clip titles of the history, in history order, held in one contiguous buffer: a search
 // walks memory in order instead of following a pointer to each title, which is what a search
 // over a hundred thousand clips otherwise spends its time on.
+//
+// Titles are held composed (CanonicalText), so that a composed search text finds canonically
+// equivalent titles. Composing a long title that needs it takes too long for one turn of the
+// main thread: such a title is held as it is, and the caller composes it elsewhere and hands
+// the result to replace().
 class TitleIndex {
 public:
     // A string's UTF-16 code units, as searched.
     static std::u16string_view codeUnits(const QString& text) {
         return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
     }
+    // Up to this many code units a title is composed at once.
+    static constexpr qsizetype composedAtOnce = 256 * 1024;
+    // The form a search text or a short title is searched in.
+    static QString searchForm(const QString& text);
 
-    void append(const QString& title);
+    // Each returns true when the title added is still to be composed.
+    bool append(const QString& title);
     // Removes the title at `index` and adds `title` at the end, as the history moves a clip.
-    void moveToEnd(size_t index, const QString& title);
+    bool moveToEnd(size_t index, const QString& title);
+    // The composed form of the title at `index`, composed elsewhere.
+    void replace(size_t index, const QString& composed);
     void clear();
 
     size_t size() const { return spans_.size(); }

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // The menu's entries as shown, a divider as "-".
@@ -69,6 +71,14 @@ TEST_F(KeepsnapAppTest, StartsWithItsUpdaterAndOneWindowWhoseMenusOpenNoOtherWin
     app.launch();
     ASSERT_TRUE(eventually([&] { return app.appDelegate().delegatedWindow() == &app.window(); }));
     EXPECT_TRUE(app.window().isVisible());
+
+    // The menu bar's context menu offers nothing that hides the toolbar and its sidebar toggle.
+    const std::unique_ptr<QMenu> context(app.window().createPopupMenu());
+    if (context) {
+        for (const QAction* action : context->actions()) {
+            EXPECT_FALSE(action->isVisible()) << action->text().toStdString();
+        }
+    }
 }
 
 TEST_F(KeepsnapAppTest, ClosingTheWindowHidesItWithEverythingItHeld) {

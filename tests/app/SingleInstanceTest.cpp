@@ -1,14 +1,18 @@
 #include "app/SingleInstance.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <future>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,5 +65,122 @@ TEST(SingleInstance, TakesOverTheLockAndSocketOfAnInstanceThatCrashed) {
     SingleInstance next(folder.path());
     QSignalSpy activations(&next, &SingleInstance::activationRequested);
     ASSERT_TRUE(next.claim());
+    EXPECT_TRUE(activateFromAnotherLaunch(folder.path(), activations));
+}
+
+// Without a runtime folder the lock and socket go in keepsnap-UID of the temp folder only when
+// this user alone can use it; whatever was found there is left as it was.
+TEST(SingleInstance, UsesTheTempFolderOnlyWhenItIsThisUsersPrivateFolder) {
+    enum class Found { nothing, ownPrivate, ownOpen, everyone, otherUser, link, file };
+    const struct {
+        const char* name;
+        Found found;
+        bool usesTemp;
+    } cases[] = {
+        {"nothing there", Found::nothing, true},
+        {"this user's, 0700", Found::ownPrivate, true},
+        {"this user's, 0755", Found::ownOpen, false},
+        {"0777", Found::everyone, false},
+        {"another user's", Found::otherUser, false},
+        {"a link to a folder", Found::link, false},
+        {"a file", Found::file, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.found == Found::otherUser && getuid() != 0) {
+            continue;  // only root can give a folder to another user
+        }
+        QTemporaryDir temp;
+        QTemporaryDir cache;
+        const QString shared = temp.filePath(QStringLiteral("keepsnap-%1").arg(getuid()));
+        const QByteArray name = QFile::encodeName(shared);
+        const QString target = temp.filePath("elsewhere");
+        switch (c.found) {
+            case Found::nothing:
+                break;
+            case Found::ownPrivate:
+                ASSERT_EQ(mkdir(name, 0700), 0);
+                break;
+            case Found::ownOpen:
+                ASSERT_EQ(mkdir(name, 0755), 0);
+                break;
+            case Found::everyone:
+                ASSERT_EQ(mkdir(name, 0700), 0);
+                ASSERT_EQ(chmod(name, 0777), 0);
+                break;
+            case Found::otherUser:
+                ASSERT_EQ(mkdir(name, 0700), 0);
+                ASSERT_EQ(chown(name, getuid() + 1000, getgid()), 0);
+                break;
+            case Found::link:
+                ASSERT_EQ(mkdir(QFile::encodeName(target), 0755), 0);
+                ASSERT_EQ(symlink(QFile::encodeName(target), name), 0);
+                break;
+            case Found::file:
+                ASSERT_TRUE(QFile(shared).open(QIODevice::WriteOnly));
+                break;
+        }
+        struct stat before {};
+        const bool existed = lstat(name, &before) == 0;
+
+        const QString folder = SingleInstance::privateFolder(temp.path(), cache.path());
+        if (c.usesTemp) {
+            EXPECT_EQ(folder, shared);
+        } else {
+            EXPECT_TRUE(folder.startsWith(cache.path() + "/")) << folder.toStdString();
+        }
+        struct stat used {};
+        ASSERT_EQ(lstat(QFile::encodeName(folder), &used), 0);
+        EXPECT_TRUE(S_ISDIR(used.st_mode));
+        EXPECT_EQ(used.st_uid, getuid());
+        EXPECT_EQ(used.st_mode & 07777, 0700u);
+
+        struct stat after {};
+        if (existed) {
+            ASSERT_EQ(lstat(name, &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode) << "changed what it found";
+            EXPECT_EQ(after.st_uid, before.st_uid);
+        }
+        if (c.found == Found::link) {
+            ASSERT_EQ(stat(QFile::encodeName(target), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, 0755u) << "changed the link's target";
+        }
+        // The folder chosen holds a working instance.
+        SingleInstance instance(folder);
+        EXPECT_TRUE(instance.claim());
+        EXPECT_FALSE(SingleInstance(folder).claim());
+    }
+}
+
+// Anyone of this user may connect: a connection that never ends its request, or says nothing,
+// is dropped, so it costs a few bytes and seconds at most.
+TEST(SingleInstance, DropsConnectionsThatSendTooMuchOrNothing) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+    ASSERT_TRUE(first.claim());
+
+    QLocalSocket flood;
+    flood.connectToServer(first.socketPath());
+    ASSERT_TRUE(flood.waitForConnected(2000));
+    const QByteArray noNewline(1 << 20, 's');
+    // Well before the time a connection is given: dropped for its size alone.
+    for (int i = 0; i < 16 && flood.state() == QLocalSocket::ConnectedState; ++i) {
+        flood.write(noNewline);
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(eventually([&] { return flood.state() == QLocalSocket::UnconnectedState; },
+                           int(SingleInstance::connectionTime.count() / 2)));
+
+    QLocalSocket silent;
+    silent.connectToServer(first.socketPath());
+    ASSERT_TRUE(silent.waitForConnected(2000));
+    QTest::qWait(int(SingleInstance::connectionTime.count() / 2));
+    EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+    EXPECT_TRUE(eventually([&] { return silent.state() == QLocalSocket::UnconnectedState; },
+                           int(SingleInstance::connectionTime.count() * 2)));
+
+    EXPECT_TRUE(activations.isEmpty());
+    // And the instance still answers a real launch.
     EXPECT_TRUE(activateFromAnotherLaunch(folder.path(), activations));
 }

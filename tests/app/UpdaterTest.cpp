@@ -168,6 +168,22 @@ TEST(Updater, ServerDownOrNoFeedAddressIsAFailureWithAReason) {
     }
 }
 
+TEST(Updater, AFeedThatNeverAnswersIsACheckThatTimedOut) {
+    LocalFeedServer server;
+    server.respond(twoReleases);
+    server.hold();
+    Updater::Configuration slow = configuration(server.url(), "1.0");
+    slow.timeout = std::chrono::milliseconds(300);
+    Updater updater(slow);
+    updater.start();
+    const UpdateCheckResult result = check(updater);
+    EXPECT_EQ(result.outcome, Outcome::failed);
+    EXPECT_TRUE(result.failureReason.contains("timed out")) << result.failureReason.toStdString();
+    EXPECT_FALSE(result.failureReason.contains("cancel", Qt::CaseInsensitive))
+        << result.failureReason.toStdString();
+    EXPECT_TRUE(updater.canCheckForUpdates());
+}
+
 TEST(Updater, ChecksOnlyOnceStartedAndOneAtATime) {
     LocalFeedServer server;
     server.respond(twoReleases);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -361,3 +363,41 @@ TEST(RichText, ReadsFlatRtfdAndNothingElse) {
 }
 
 }  // namespace
+
+// The plain text another application pastes from our RTF; read on the clipboard thread, so it
+// may touch nothing that belongs to the GUI thread (Qt warns when pixmaps or fonts are used
+// elsewhere).
+TEST(RichText, GivesPlainTextOnAnyThread) {
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        std::optional<QString> text;
+    } cases[] = {
+        {"paragraphs, line breaks and tabs",
+         R"({\rtf1\ansi\deff0{\fonttbl{\f0 Helvetica;}}\f0\b Caf\'e9\b0\par second\line third\tab x\par})",
+         QString::fromUtf8("Caf\u00e9\nsecond\nthird\tx")},
+        {"unicode and a link",
+         R"({\rtf1\ansi \u8364?{\field{\*\fldinst HYPERLINK "https://example.org"}{\fldrslt here}}})",
+         QString::fromUtf8("\u20achere")},
+        {"a picture is left out", R"({\rtf1 a{\pict\pngblip\picw10\pich10 89504e470d0a1a0a}b})",
+         QString("ab")},
+        {"empty document", "{\\rtf1}", QString()},
+        {"not RTF", "plain words", std::nullopt},
+    };
+    static QStringList warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg) {
+                warnings.append(message);
+            }
+        });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> text;
+        std::thread reader([&] { text = RichText::plainTextFromRtf(c.rtf); });
+        reader.join();
+        EXPECT_EQ(text, c.text);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}

@@ -2,6 +2,8 @@
 #include "ui/ClipListModel.h"
 #include "ui/QStringPrinter.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -82,4 +84,26 @@ TEST(ClipListModel, AClipOfNoKindShowsTheEmptySymbol) {
     model.append(clip);
     EXPECT_TRUE(model.index(0).data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(model.index(0).data().toString(), "no kind");
+}
+
+// A long title that needs composing is composed away from the main thread: it is listed at
+// once, and found by its composed spelling once composed, whatever the search was meanwhile.
+TEST(ClipListModel, ALongTitleIsFoundByItsCanonicalFormOnceComposed) {
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QString decomposed;
+    while (decomposed.size() <= TitleIndex::composedAtOnce) {
+        decomposed += QString::fromUtf8("cafe\u0301 ");
+    }
+    const QString composed = QString::fromUtf8("caf\u00e9 ");
+    model.append(clipOf("short"));
+    model.setSearchText(composed);
+    model.append(clipOf(decomposed));
+    model.append(clipOf("cafe\u0301 short"));
+    EXPECT_EQ(rows(model), QStringList{"cafe\u0301 short"}) << "a short title is composed at once";
+    EXPECT_TRUE(eventually([&] { return rows(model).size() == 2; }));
+    EXPECT_EQ(rows(model), (QStringList{"cafe\u0301 short", decomposed}));
+    model.setSearchText("");
+    model.setSearchText("cafe ");
+    EXPECT_EQ(rows(model), QStringList{}) << "held composed: an e without its accent is not there";
 }

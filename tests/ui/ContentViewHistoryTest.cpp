@@ -193,6 +193,32 @@ TEST_F(ContentViewHistory, MovingPutsAClipOnTopAndClearingEmptiesTheListButKeeps
     EXPECT_EQ(selectedRows(), QList<int>{0});
 }
 
+// Copying back the selected clip from far down the list moves it to the top: the list follows
+// it, so the selected row stays in sight.
+TEST_F(ContentViewHistory, TheSelectedRowStaysInSightWhenItMovesToTheTop) {
+    makeView();
+    for (int clip = 0; clip < 200; ++clip) {
+        pasteboard->writeText(QStringLiteral("clip %1").arg(clip));
+        view->onPasteboardItemsChanged();
+    }
+    settle();
+    QListView& list = view->sidebar().list();
+    const int last = list.model()->rowCount() - 1;
+    const QModelIndex oldest = list.model()->index(last, 0);
+    ASSERT_EQ(oldest.data().toString(), "clip 0");
+    list.selectionModel()->setCurrentIndex(oldest, QItemSelectionModel::ClearAndSelect);
+    list.scrollTo(oldest);
+    settle();
+    ASSERT_EQ(selectedRows(), QList<int>{last});
+    ASSERT_FALSE(list.viewport()->rect().intersects(list.visualRect(list.model()->index(0, 0))))
+        << "the top of the list is out of sight";
+
+    view->moveItemToTop(clipTitled("clip 0"));
+    settle();
+    ASSERT_EQ(selectedRows(), QList<int>{0});
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(list.model()->index(0, 0))));
+}
+
 TEST_F(ContentViewHistory, SelectingARowShowsAPaneBuiltForItsClipThatCanMoveIt) {
     struct Built {
         QString title;

@@ -11,7 +11,9 @@ TEST_F(ContentViewSearch, KeepsTheClipsWhoseTitleContainsTheTextAsTyped) {
     copyItems({{{"public.png", std::nullopt}}});
     copy("a b");
     copy("caf\u00e9");
-    const QStringList all{"caf\u00e9", "a b", "Unknown", "HELLO", "hello", "Hello World"};
+    copy("re\u0301sume\u0301");  // accents as combining marks
+    const QStringList all{"re\u0301sume\u0301", "caf\u00e9", "a b", "Unknown", "HELLO", "hello",
+                          "Hello World"};
 
     const struct {
         QString search;
@@ -28,6 +30,13 @@ TEST_F(ContentViewSearch, KeepsTheClipsWhoseTitleContainsTheTextAsTyped) {
         {"nkno", {"Unknown"}},
         {"caf\u00e9", {"caf\u00e9"}},
         {"cafe", {}},
+        // Canonically equivalent text matches, whichever way either is spelled.
+        {"cafe\u0301", {"caf\u00e9"}},
+        {"r\u00e9sum\u00e9", {"re\u0301sume\u0301"}},
+        {"sume\u0301", {"re\u0301sume\u0301"}},
+        {"\u00e9", {"re\u0301sume\u0301", "caf\u00e9"}},
+        {"e", {"hello", "Hello World"}},
+        {"\u00c9", {}},
         {"x", {}},
         {"", all},
     };

@@ -145,6 +145,26 @@ TEST_F(CopyBackTest, ALongSingleLineIsWrittenWholeAndCopiedWholeFromItsView) {
     EXPECT_EQ(contentsOf(*pasteboard).front(), (MemoryPasteboard::ItemContents{{plainType, line}}));
 }
 
+// A quit during the pause ends it: recording is stored as it was before the copy back.
+TEST_F(CopyBackTest, QuittingDuringThePausePutsRecordingBackAsItWas) {
+    for (const bool watching : {true, false}) {
+        SCOPED_TRACE(watching ? "recording" : "not recording");
+        Keys::watching().set(watching);
+        ClipboardItemView& view = makeRecordingPane(textClip("plain", {}));
+        view.copyItemBack();
+        EXPECT_FALSE(Keys::watching().get());
+        pane.reset();
+        // The application's event loop ends as the Quit command ends it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        EXPECT_EQ(Keys::watching().get(), watching);
+        // The pause is over: switching recording off now is not undone later.
+        Keys::watching().set(false);
+        QTest::qWait(700);
+        EXPECT_FALSE(Keys::watching().get());
+    }
+}
+
 TEST_F(CopyBackTest, TheToggleIsOfferedOnlyForAClipWithBothForms) {
     struct Case {
         std::optional<QString> text;

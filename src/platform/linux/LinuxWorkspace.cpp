@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 
 #include "platform/linux/FileManager.h"
+#include "platform/linux/IconThemes.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxRunningApplication.h"
 #include "platform/linux/XcbClients.h"
@@ -37,11 +38,26 @@ std::optional<QString> displayNameOf(const QString& path) {
     return name;
 }
 
-QIcon themeOrFileIcon(const QString& icon) {
-    if (icon.startsWith(u'/')) {
-        return QFileInfo::exists(icon) ? QIcon(icon) : QIcon();
+// The toolkit's theme first, as the rest of the window's icons; then the other themes the
+// desktop may have meant.
+QIcon themeIcon(const QString& name) {
+    if (QIcon icon = QIcon::fromTheme(name); !icon.isNull()) {
+        return icon;
     }
-    return QIcon::fromTheme(icon);
+    return IconThemes::system().find(name);
+}
+
+QIcon applicationIcon(const QString& icon) {
+    if (icon.startsWith(u'/')) {
+        if (QFileInfo(icon).isFile()) {
+            return QIcon(icon);
+        }
+    } else if (!icon.isEmpty()) {
+        if (QIcon found = themeIcon(icon); !found.isNull()) {
+            return found;
+        }
+    }
+    return themeIcon(QStringLiteral("application-x-executable"));
 }
 
 }  // namespace
@@ -155,10 +171,8 @@ std::optional<QString> LinuxWorkspace::localizedName(const QUrl& location) const
 }
 
 QIcon LinuxWorkspace::icon(const QString& path) const {
-    if (const DesktopEntryPtr entry = entryAt(path); entry && !entry->icon.isEmpty()) {
-        if (QIcon icon = themeOrFileIcon(entry->icon); !icon.isNull()) {
-            return icon;
-        }
+    if (const DesktopEntryPtr entry = entryAt(path)) {
+        return applicationIcon(entry->icon);
     }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));

@@ -9,6 +9,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Reading RTF takes about 0.2 s a MiB, and the clipboard thread serves no one meanwhile: a larger
+// RTF is offered as RTF alone.
+constexpr qsizetype largestRtfConverted = qsizetype(1) << 20;
+
+}  // namespace
+
 X11Clipboard::X11Clipboard(X11SelectionLimits limits)
     : worker_(std::make_unique<X11ClipboardWorker>(limits, [this](X11ClipboardSnapshot snapshot) {
           QMetaObject::invokeMethod(
@@ -58,8 +66,30 @@ qint64 X11Clipboard::wrote() {
             }
         }
     }
+    offerPlainTextOfRtf(offer);
     worker_->offer(std::move(offer));
     return changeCount_;
+}
+
+void X11Clipboard::offerPlainTextOfRtf(X11ClipboardOffer& offer) const {
+    // Few Linux applications read RTF: text written as RTF alone is offered as plain text too,
+    // converted by the platform as desktop clipboards do. What the application wrote stays one
+    // representation.
+    const auto items = contents_.items();
+    if (items.empty()) {
+        return;
+    }
+    const QStringList types = items.front()->types();
+    if (!types.contains(TypeIdentifiers::rtf()) || types.contains(TypeIdentifiers::plainText())) {
+        return;
+    }
+    QByteArray rtf =
+        items.front()->stringForType(TypeIdentifiers::rtf()).value_or(QString()).toUtf8();
+    if (rtf.size() > largestRtfConverted) {
+        return;
+    }
+    offer.plainTextTargets = TypeIdentifiers::targetsForIdentifier(TypeIdentifiers::plainText());
+    offer.rtf = std::move(rtf);
 }
 
 void X11Clipboard::accept(X11ClipboardSnapshot snapshot) {

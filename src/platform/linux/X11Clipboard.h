@@ -3,6 +3,7 @@
 #include "platform/MemoryPasteboard.h"
 #include "platform/SystemPasteboard.h"
 #include "platform/linux/ApplicationMatcher.h"
+#include "platform/linux/X11ClipboardOffer.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 
@@ -48,6 +49,7 @@ private:
     void accept(X11ClipboardSnapshot snapshot);
     // Adds the source marker for the snapshot's owner to its first item.
     void markSource(X11ClipboardSnapshot& snapshot);
+    void offerPlainTextOfRtf(X11ClipboardOffer& offer) const;
     qint64 wrote();
 
     qint64 changeCount_ = 0;

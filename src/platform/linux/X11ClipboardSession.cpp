@@ -1,5 +1,7 @@
 #include "platform/linux/X11ClipboardSession.h"
 
+#include "platform/RichText.h"
+
 #include "platform/linux/X11ClipboardTargets.h"
 #include "platform/linux/X11SelectionConnection.h"
 
@@ -101,7 +103,13 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
     for (const auto& [name, bytes] : offer.targets) {
         targets.append({connection_.atom(name), bytes});
     }
-    server_.serve(std::move(targets));
+    QList<xcb_atom_t> converted;
+    for (const QString& name : offer.plainTextTargets) {
+        converted.append(connection_.atom(name));
+    }
+    server_.serve(std::move(targets), std::move(converted), [rtf = offer.rtf] {
+        return RichText::plainTextFromRtf(rtf).value_or(QString()).toUtf8();
+    });
 }
 
 std::optional<X11ClipboardSession::Clock::time_point> X11ClipboardSession::deadline() const {

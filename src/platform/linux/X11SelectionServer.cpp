@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -25,14 +26,27 @@ X11SelectionServer::X11SelectionServer(X11SelectionConnection& connection)
     : connection_(connection),
       partBytes_(std::min(largestPart, qsizetype(connection.maximumPropertyBytes()))) {}
 
-void X11SelectionServer::serve(QList<QPair<xcb_atom_t, QByteArray>> targets) {
+void X11SelectionServer::serve(QList<QPair<xcb_atom_t, QByteArray>> targets,
+                               QList<xcb_atom_t> converted, std::function<QByteArray()> convert) {
     targets_ = std::move(targets);
+    converted_ = convert ? std::move(converted) : QList<xcb_atom_t>();
+    convert_ = std::move(convert);
     serving_ = true;
 }
 
 void X11SelectionServer::stop() {
     serving_ = false;
     targets_.clear();
+    converted_.clear();
+    convert_ = {};
+}
+
+void X11SelectionServer::convertOnce() {
+    // Once for all the converted targets: they share their bytes.
+    const QByteArray bytes = std::exchange(convert_, {})();
+    for (const xcb_atom_t atom : std::exchange(converted_, {})) {
+        targets_.append({atom, bytes});
+    }
 }
 
 void X11SelectionServer::handleSelectionRequest(const xcb_selection_request_event_t& request) {
@@ -61,6 +75,7 @@ bool X11SelectionServer::convert(xcb_window_t requestor, xcb_atom_t target, xcb_
         for (const auto& [offered, data] : targets_) {
             atoms.append(offered);
         }
+        atoms.append(converted_);
         xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
                             uint32_t(atoms.size()), atoms.constData());
         return true;
@@ -70,6 +85,9 @@ bool X11SelectionServer::convert(xcb_window_t requestor, xcb_atom_t target, xcb_
         xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32,
                             1, &time);
         return true;
+    }
+    if (converted_.contains(target)) {
+        convertOnce();
     }
     const auto offered = std::find_if(targets_.cbegin(), targets_.cend(),
                                       [&](const auto& entry) { return entry.first == target; });

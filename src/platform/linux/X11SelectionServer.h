@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,10 @@ public:
 
     explicit X11SelectionServer(X11SelectionConnection& connection);
 
-    // Serves `targets` (each with its bytes, in order of preference) from now on.
-    void serve(QList<QPair<xcb_atom_t, QByteArray>> targets);
+    // Serves `targets` (each with its bytes, in order of preference) from now on, and after
+    // them the `converted` targets, whose bytes `convert` makes when one is first asked for.
+    void serve(QList<QPair<xcb_atom_t, QByteArray>> targets, QList<xcb_atom_t> converted = {},
+               std::function<QByteArray()> convert = {});
     // The server time at which the application became the owner.
     void setOwnershipTime(xcb_timestamp_t time) { ownershipTime_ = time; }
     // Another client owns the selection: new requests are refused; transfers under way finish.
@@ -47,6 +50,7 @@ private:
     bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
                  bool incrementsAllowed);
     bool convertMultiple(xcb_window_t requestor, xcb_atom_t property);
+    void convertOnce();
     void watchRequestor(xcb_window_t requestor, bool watch);
     std::vector<Transfer>::iterator endTransfer(std::vector<Transfer>::iterator transfer);
 
@@ -55,5 +59,7 @@ private:
     bool serving_ = false;
     xcb_timestamp_t ownershipTime_ = XCB_CURRENT_TIME;
     QList<QPair<xcb_atom_t, QByteArray>> targets_;
+    QList<xcb_atom_t> converted_;
+    std::function<QByteArray()> convert_;
     std::vector<Transfer> transfers_;
 };

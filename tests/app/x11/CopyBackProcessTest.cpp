@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -60,4 +61,39 @@ TEST(KeepsnapProcess, CopyBackIsServedButNotRecordedAgain) {
     ASSERT_TRUE(copies.copy("after"));
     EXPECT_TRUE(waitForRows(keepsnap, {"after|1", "newer|2", "older|3"}))
         << keepsnap.rows().join(", ").toStdString();
+}
+
+// Quitting within the half second after a copy back, by the Quit key or by SIGTERM, ends the
+// process normally with recording stored on, as it was before the copy back.
+TEST(KeepsnapProcess, QuittingRightAfterACopyBackLeavesRecordingOn) {
+    for (const bool terminate : {true, false}) {
+        SCOPED_TRACE(terminate ? "SIGTERM" : "Ctrl+Q");
+        QTemporaryDir home;
+        XclipCopies copies;
+        copies.empty();
+        KeepsnapProcess keepsnap(home);
+        keepsnap.start();
+        ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+        ASSERT_TRUE(copies.copy("copied back"));
+        ASSERT_TRUE(waitForRows(keepsnap, {"copied back|1"}));
+        const QStringList windows = keepsnap.visibleWindows();
+        ASSERT_FALSE(windows.isEmpty());
+
+        ASSERT_TRUE(keepsnap.press("Copy item back to the main clipboard"));
+        if (terminate) {
+            keepsnap.process().terminate();
+        } else {
+            // A key sent to the window, without waiting for it to be activated first.
+            QProcess::execute("xdotool", {"key", "--window", windows.front(), "ctrl+q"});
+            // xdotool can leave keys it sent held down once their window is gone.
+            QProcess::execute("xdotool", {"keyup", "ctrl", "q"});
+        }
+        ASSERT_TRUE(keepsnap.process().waitForFinished(10000));
+        EXPECT_EQ(keepsnap.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(keepsnap.process().exitCode(), 0);
+        const QSettings stored(home.filePath("config/keepsnap/keepsnap.conf"),
+                               QSettings::IniFormat);
+        EXPECT_TRUE(stored.contains("watching")) << "the pause was stored";
+        EXPECT_TRUE(stored.value("watching").toBool());
+    }
 }

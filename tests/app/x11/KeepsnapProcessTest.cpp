@@ -1,5 +1,7 @@
 #include "KeepsnapProcess.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,6 +24,14 @@ bool waitForRows(const KeepsnapProcess& keepsnap, const QStringList& expected) {
 
 const QStringList controlRoles{"push button", "toggle button", "check box", "text",
                                "list",        "list item",     "menu item"};
+
+// The window the window manager has made active, as xdotool names windows.
+QString activeWindow() {
+    QProcess xdotool;
+    xdotool.start("xdotool", {"getactivewindow"});
+    xdotool.waitForFinished(5000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
 
 }  // namespace
 
@@ -150,4 +160,38 @@ TEST(KeepsnapProcess, CloseHidesASecondLaunchShowsTheSameWindowAndQuitEnds) {
     ASSERT_TRUE(keepsnap.process().waitForFinished(10000));
     EXPECT_EQ(keepsnap.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(keepsnap.process().exitCode(), 0);
+}
+
+// Whatever hid or minimised the window, a second launch brings it back mapped and active.
+TEST(KeepsnapProcess, ASecondLaunchAlwaysShowsAndActivatesTheWindow) {
+    QTemporaryDir home;
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+    const QString window = keepsnap.visibleWindows().front();
+    const QStringList hiders[] = {
+        {"key", "--window", window, "ctrl+w"},  // a synthetic key event, not through the focus
+        {"windowminimize", "--sync", window},
+        {"windowunmap", "--sync", window},
+    };
+    for (const QStringList& hide : hiders) {
+        SCOPED_TRACE(hide.join(' ').toStdString());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(QProcess::execute("xdotool", hide), 0);
+            ASSERT_TRUE(keepsnap.waitForVisibleWindows(0));
+            QProcess second;
+            second.setProcessEnvironment(keepsnap.environment());
+            second.start(KeepsnapProcess::binary(), {});
+            ASSERT_TRUE(second.waitForFinished(10000));
+            EXPECT_EQ(second.exitCode(), 0);
+            EXPECT_TRUE(keepsnap.waitForVisibleWindows(1));
+            EXPECT_TRUE(eventually([&] { return activeWindow() == window; }))
+                << activeWindow().toStdString();
+            // Shown to stay: xdotool can leave the keys it sent held down, repeating.
+            QTest::qWait(300);
+            EXPECT_TRUE(keepsnap.waitForVisibleWindows(1));
+            QProcess::execute("xdotool", {"keyup", "ctrl", "w"});
+        }
+    }
 }

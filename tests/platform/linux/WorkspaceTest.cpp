@@ -4,8 +4,11 @@
 #include "TestDesktop.h"
 #include "platform/linux/LinuxPlatform.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -129,6 +132,55 @@ TEST(Workspace, IconsOfApplicationsAndFiles) {
     EXPECT_EQ(workspace->icon(document).name(), "text-x-generic")
         << "text/plain's own icon is missing from the theme, its generic icon is not";
     EXPECT_EQ(workspace->icon(desktop.path("files")).name(), "inode-directory");
+}
+
+// Entries whose icon the toolkit's theme lacks: the user's default theme and the themes it
+// inherits have it, else a generic application icon stands for it.
+TEST(Workspace, ApplicationIconsFromTheDefaultThemesAncestryElseAGenericOne) {
+    TestDesktop& desktop = TestDesktop::instance();
+    LocaleEnvironment locale;
+    locale.set("", "C");
+    QIcon::setThemeName("hicolor");
+    const QString icons = desktop.path("system/icons");
+    TestDesktop::write(icons + "/default/index.theme", "[Icon Theme]\nInherits=Desktop\n");
+    TestDesktop::write(icons + "/Desktop/index.theme",
+                       "[Icon Theme]\nInherits=hicolor\nDirectories=16x16/apps\n");
+    TestDesktop::write(icons + "/hicolor/index.theme", "[Icon Theme]\nDirectories=16x16/apps\n");
+    QDir().mkpath(icons + "/Desktop/16x16/apps");
+    QDir().mkpath(icons + "/hicolor/16x16/apps");
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(icons + "/Desktop/16x16/apps/desktop-terminal.png"));
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(icons + "/hicolor/16x16/apps/application-x-executable.png"));
+    const struct {
+        const char* icon;
+        QColor colour;
+    } cases[] = {{"desktop-terminal", Qt::red},
+                 {"no-such-icon-anywhere", Qt::blue},
+                 {"", Qt::blue},
+                 {"/no/such/file.png", Qt::blue}};
+    const auto entryFor = [&](const char* icon) {
+        const auto index = std::find_if(std::begin(cases), std::end(cases),
+                                        [&](const auto& c) { return c.icon == icon; }) -
+                           std::begin(cases);
+        return homeEntry(QStringLiteral("org.example.Icon%1").arg(index));
+    };
+    for (const auto& c : cases) {
+        TestDesktop::write(
+            entryFor(c.icon),
+            QByteArray("[Desktop Entry]\nType=Application\nName=I\nExec=true\nIcon=") + c.icon +
+                "\n");
+    }
+    const auto workspace = LinuxPlatform::makeWorkspace();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        ASSERT_TRUE(eventually([&] {
+            return workspace->localizedName(QUrl::fromLocalFile(entryFor(c.icon))) == "I";
+        }));
+        EXPECT_EQ(workspace->icon(entryFor(c.icon)).pixmap(16).toImage().pixelColor(8, 8),
+                  c.colour);
+    }
 }
 
 TEST(Workspace, ChangedDesktopEntriesAreSeenWithoutARestart) {

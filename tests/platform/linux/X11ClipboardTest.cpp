@@ -348,15 +348,25 @@ struct WriteCase {
     QString type;
     QString string;
     QStringList targets;
+    // Targets served with the plain text of the RTF written, and that text.
+    QStringList convertedTargets;
+    QByteArray converted;
 };
 
 TEST_F(X11ClipboardTest, AWriteIsOneChangeAndOtherClientsReadItUnderItsTargets) {
     const WriteCase cases[] = {
-        {"rich text", rtf, "{\\rtf1\\ansi caf\\'e9}", {"text/rtf", "application/rtf"}},
+        {"rich text",
+         rtf,
+         "{\\rtf1\\ansi caf\\'e9\\par {\\b bold}}",
+         {"text/rtf", "application/rtf"},
+         {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"},
+         "caf\xc3\xa9\nbold"},
         {"plain text",
          plainText,
          QString("caf\u00e9 \u2713"),
-         {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"}},
+         {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"},
+         {},
+         {}},
     };
     X11Clipboard clipboard;
     for (const WriteCase& write : cases) {
@@ -371,11 +381,15 @@ TEST_F(X11ClipboardTest, AWriteIsOneChangeAndOtherClientsReadItUnderItsTargets) 
         for (const QString& target : write.targets) {
             EXPECT_EQ(clients.paste(target), write.string.toUtf8()) << target.toStdString();
         }
+        for (const QString& target : write.convertedTargets) {
+            EXPECT_EQ(clients.paste(target), write.converted) << target.toStdString();
+        }
         const auto offered = clients.paste("TARGETS");
         ASSERT_TRUE(offered);
         QStringList listed = QString::fromUtf8(*offered).split('\n', Qt::SkipEmptyParts);
         listed.sort();
-        QStringList expected = write.targets + QStringList{"TARGETS", "TIMESTAMP", "MULTIPLE"};
+        QStringList expected = write.targets + write.convertedTargets +
+                               QStringList{"TARGETS", "TIMESTAMP", "MULTIPLE"};
         expected.sort();
         EXPECT_EQ(listed, expected);
 
@@ -404,6 +418,29 @@ TEST_F(X11ClipboardTest, TheApplicationServesUntilAnotherClientTakesOver) {
     EXPECT_TRUE(clipboard.setString("mine", plainText));
     EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("mine")}}}));
     EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("mine"));
+}
+
+// RTF larger than the clipboard thread converts in a moment is offered as RTF alone; a write of
+// both forms offers the plain text written, not a conversion.
+TEST_F(X11ClipboardTest, PlainTextIsConvertedOnlyFromRtfWrittenAloneAndOfBoundedSize) {
+    X11Clipboard clipboard;
+    const QString large = "{\\rtf1 " + QString(2 << 20, QChar('x')) + "}";
+    clipboard.clearContents();
+    clipboard.setString(large, rtf);
+    EXPECT_EQ(clients.paste("UTF8_STRING"), std::nullopt);
+    EXPECT_EQ(clients.paste("text/rtf")->size(), large.size());
+
+    clipboard.clearContents();
+    clipboard.setString("{\\rtf1 converted}", rtf);
+    clipboard.setString("written", plainText);
+    EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("written"));
+    EXPECT_EQ(clients.paste("text/rtf"), QByteArray("{\\rtf1 converted}"));
+
+    // Asked for inside one MULTIPLE request, as some clients do.
+    clipboard.clearContents();
+    clipboard.setString("{\\rtf1 once}", rtf);
+    EXPECT_EQ(clients.pasteMultiple({"text/plain", "UTF8_STRING"}),
+              QByteArray("text/plain=once\nUTF8_STRING=once\n"));
 }
 
 TEST_F(X11ClipboardTest, ClearTakesTheClipboardWithNoTargets) {
