@@ -31,14 +31,26 @@ std::optional<QUrl> fileLocation(const QString& string) {
     return url;
 }
 
+// One list of type names for successive clips that offer the same types, as most do: each
+// clip's list is then a shared handle, not a list of its own. Clips are made on one thread.
+QStringList sharedTypeList(QStringList types) {
+    thread_local QStringList previous;
+    if (types != previous) {
+        previous = std::move(types);
+    }
+    return previous;
+}
+
 }  // namespace
 
 ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
                              const std::optional<SystemPasteboard::ContentsInfo>& info)
     : content(item), id_(QUuid::createUuid()) {
+    QStringList names;
     for (const auto& type : item.types()) {
-        types.append(legacyTypeName(type.xType()).value_or(type.xType()));
+        names.append(legacyTypeName(type.xType()).value_or(type.xType()));
     }
+    types = sharedTypeList(std::move(names));
 
     ItemContents contents = readItemContents(item);
     title = std::move(contents.title);

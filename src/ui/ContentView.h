@@ -97,6 +97,8 @@ private:
     std::vector<Pasteboard::Item> lastItems_;
     // Set while the widgets are brought up to date, so their signals do not write state back.
     bool refreshing_ = false;
+    // The history was cleared since the last evaluation: its memory goes back after this one.
+    bool clearedHistory_ = false;
 
     QSplitter* splitter_;
     SidebarView* sidebar_;

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// The clip titles of the history, in history order, held in one contiguous buffer: a search
-// walks memory in order instead of following a pointer to each title, which is what a search
-// over a hundred thousand clips otherwise spends its time on.
+// The clip titles of the history, in history order. Each entry shares its clip's title buffer
+// (QString's implicit sharing), so the index costs one string handle a clip, not a second copy of
+// every title; a search walks the handles in order, each title's text once.
 class TitleIndex {
 public:
     // A string's UTF-16 code units, as searched.
@@ -18,24 +18,17 @@ public:
     void append(const QString& title);
     // Removes the title at `index` and adds `title` at the end, as the history moves a clip.
     void moveToEnd(size_t index, const QString& title);
+    // Empties the index and gives its memory back.
     void clear();
 
-    size_t size() const { return spans_.size(); }
+    size_t size() const { return titles_.size(); }
     // Whether the title at `index` contains `needle`, code unit for code unit.
     bool contains(size_t index, std::u16string_view needle) const {
-        return textOf(spans_[index]).find(needle) != std::u16string_view::npos;
+        return codeUnits(titles_[index]).find(needle) != std::u16string_view::npos;
     }
+    // The title at `index`, sharing its clip's buffer.
+    const QString& at(size_t index) const { return titles_[index]; }
 
 private:
-    struct Span {
-        size_t offset;
-        size_t length;
-    };
-
-    std::u16string_view textOf(const Span& span) const {
-        return {text_.data() + span.offset, span.length};
-    }
-
-    std::vector<char16_t> text_;
-    std::vector<Span> spans_;
+    std::vector<QString> titles_;
 };

@@ -201,3 +201,21 @@ TEST(ClipboardItemBuilder, TakesTimeAndSourceFromTheContentsInformation) {
     EXPECT_NE(attributed.id(), known.id);
     EXPECT_NE(attributed.id(), anonymous.id());
 }
+
+TEST(ClipboardItemBuilder, KeepsEachTextOnceSharedWithTheItemItWasReadFrom) {
+    const QString text = QStringLiteral("the same characters everywhere");
+    const QString rich = QStringLiteral("{\\rtf1 the same characters everywhere}");
+    const Pasteboard::Item item = makeItem({{rtf, rich}, {plainText, text}});
+    const ClipboardItem clip(item, std::nullopt);
+
+    ASSERT_TRUE(clip.possibleText && clip.possibleRtf);
+    EXPECT_EQ(clip.title.constData(), text.constData());
+    EXPECT_EQ(clip.possibleText->constData(), text.constData());
+    EXPECT_EQ(clip.possibleRtf->constData(), rich.constData());
+    EXPECT_EQ(clip.content->rawValue()->stringForType(plainText)->constData(), text.constData());
+
+    // Successive clips that offer the same types share one list of them.
+    const ClipboardItem next(makeItem({{rtf, "{\\rtf1 b}"}, {plainText, "b"}}), std::nullopt);
+    EXPECT_EQ(next.types, clip.types);
+    EXPECT_EQ(next.types.constData(), clip.types.constData());
+}
