@@ -4,6 +4,10 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
 
 // The one place where the Linux services are put behind the platform interfaces.
 int main(int argc, char** argv) {
@@ -30,5 +34,12 @@ int main(int argc, char** argv) {
                      &KeepsnapApp::showWindow);
     keepsnap.launch();
     QApplication::exec();
+    // A worker may be stuck in a read that never returns (a FIFO, a hung network mount), and Qt
+    // waits for the workers when the application goes. Preferences are saved as they change:
+    // with one still running, the process ends here instead.
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
