@@ -31,12 +31,13 @@ std::optional<QUrl> fileLocation(const QString& string) {
     return url;
 }
 
-// One list of type names for successive clips that offer the same types, as most do: each
-// clip's list is then a shared handle, not a list of its own. Clips are made on one thread.
-QStringList sharedTypeList(QStringList types) {
-    thread_local QStringList previous;
-    if (types != previous) {
-        previous = std::move(types);
+// Successive clips mostly offer the same types and come from the same application: each such
+// value is then a handle to the previous clip's, not a copy of its own that every clip keeps.
+template <class T>
+T sharedWithPrevious(T value) {
+    thread_local T previous;
+    if (!(value == previous)) {
+        previous = std::move(value);
     }
     return previous;
 }
@@ -50,7 +51,7 @@ ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
     for (const auto& type : item.types()) {
         names.append(legacyTypeName(type.xType()).value_or(type.xType()));
     }
-    types = sharedTypeList(std::move(names));
+    types = sharedWithPrevious(std::move(names));
 
     ItemContents contents = readItemContents(item);
     title = std::move(contents.title);
@@ -62,8 +63,8 @@ ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
 
     if (info) {
         date = info->created;
-        sourceAppId = info->sourceAppBundleIdentifier;
-        sourceAppURL = info->sourceAppURL;
+        sourceAppId = sharedWithPrevious(info->sourceAppBundleIdentifier);
+        sourceAppURL = sharedWithPrevious(info->sourceAppURL);
     }
 }
 

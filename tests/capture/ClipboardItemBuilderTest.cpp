@@ -214,8 +214,23 @@ TEST(ClipboardItemBuilder, KeepsEachTextOnceSharedWithTheItemItWasReadFrom) {
     EXPECT_EQ(clip.possibleRtf->constData(), rich.constData());
     EXPECT_EQ(clip.content->rawValue()->stringForType(plainText)->constData(), text.constData());
 
-    // Successive clips that offer the same types share one list of them.
-    const ClipboardItem next(makeItem({{rtf, "{\\rtf1 b}"}, {plainText, "b"}}), std::nullopt);
-    EXPECT_EQ(next.types, clip.types);
-    EXPECT_EQ(next.types.constData(), clip.types.constData());
+    // Successive clips that offer the same types, from the same application, share one list of
+    // types and one source, however the changes' information was made.
+    const auto infoFrom = [](const char* app) {
+        return SystemPasteboard::ContentsInfo{QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                              QString::fromUtf8(app),
+                                              QUrl::fromLocalFile(QString("/apps/%1").arg(app))};
+    };
+    const ClipboardItem first(item, infoFrom("org.example.Editor"));
+    const ClipboardItem next(makeItem({{rtf, "{\\rtf1 b}"}, {plainText, "b"}}),
+                             infoFrom("org.example.Editor"));
+    EXPECT_EQ(next.types, first.types);
+    EXPECT_EQ(next.types.constData(), first.types.constData());
+    ASSERT_EQ(next.sourceAppId, first.sourceAppId);
+    EXPECT_EQ(next.sourceAppId->constData(), first.sourceAppId->constData());
+    EXPECT_EQ(next.sourceAppURL, first.sourceAppURL);
+    // Another application's copy keeps its own source.
+    const ClipboardItem other(item, infoFrom("org.example.Terminal"));
+    EXPECT_EQ(other.sourceAppId, "org.example.Terminal");
+    EXPECT_EQ(other.sourceAppURL, QUrl::fromLocalFile("/apps/org.example.Terminal"));
 }
