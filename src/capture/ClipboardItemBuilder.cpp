@@ -53,7 +53,7 @@ ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
     }
     types = sharedWithPrevious(std::move(names));
 
-    ItemContents contents = readItemContents(item);
+    ClipContents contents = readClipContents(item);
     title = std::move(contents.title);
     possibleText = std::move(contents.possibleText);
     possibleRtf = std::move(contents.possibleRtf);
@@ -68,8 +68,8 @@ ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
     }
 }
 
-ItemContents readItemContents(const Pasteboard::Item& item) {
-    ItemContents contents;
+ClipContents readClipContents(const Pasteboard::Item& item) {
+    ClipContents contents;
     contents.title = QStringLiteral("Unknown");
     // Each check asks for the string on its own, before it looks at the type name.
     for (const auto& type : item.types()) {

@@ -1,8 +1,7 @@
 #include "capture/DynamicTypeIdentifier.h"
 
 #include "platform/TypeIdentifier.h"
-
-#include <QStringDecoder>
+#include "platform/Utf8Text.h"
 
 #include <cstdio>
 
@@ -18,17 +17,6 @@ void printLine(const QString& line) {
     const QByteArray bytes = (line + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
-}
-
-// The text the bytes hold; none when they are not valid UTF-8.
-std::optional<QString> utf8Text(const QByteArray& bytes) {
-    // A leading byte-order mark is kept: it is part of the first tag's name.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 QString expandAbbreviation(const QString& text) {
@@ -105,6 +93,7 @@ QHash<QString, QString> decodeDynamicTypeIdentifier(QStringView identifier) {
     if (!bytes) {
         return {};
     }
+    // A leading byte-order mark is kept: it is part of the first tag's name.
     auto text = utf8Text(*bytes);
     if (!text) {
         return {};

@@ -11,7 +11,7 @@ public:
 
     template <class T>
     void combine(const T& value) {
-        state_ = QtPrivate::QHashCombine{}(state_, value);
+        state_ = qHashMulti(state_, value);
     }
 
     // The presence marker, then the value when there is one.

@@ -44,10 +44,12 @@ private:
     QUuid id_;
 };
 
-inline size_t qHash(const ClipboardItem& item, size_t seed = 0) { return item.hash(seed); }
+inline size_t qHash(const ClipboardItem& item, size_t seed = 0) {
+    return item.hash(seed);
+}
 
 // What the builder reads of one item.
-struct ItemContents {
+struct ClipContents {
     QString title;
     std::optional<QString> possibleText;
     std::optional<QString> possibleRtf;
@@ -56,4 +58,4 @@ struct ItemContents {
     ClipboardItemType itemType = ClipboardItemType::textItem;
 };
 
-ItemContents readItemContents(const Pasteboard::Item& item);
+ClipContents readClipContents(const Pasteboard::Item& item);

@@ -1,6 +1,7 @@
 #include "platform/FilePreview.h"
 
 #include "platform/BoundedFile.h"
+#include "platform/FileDate.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -84,7 +85,7 @@ FilePreview FilePreview::make(const QString& path, QSize bound) {
     FilePreview preview;
     const QFileInfo info(path);
     preview.name = info.fileName().isEmpty() ? path : info.fileName();
-    preview.modified = info.lastModified();
+    preview.modified = plausibleFileDate(info.lastModified());
     preview.size = info.exists() ? info.size() : -1;
 
     if (info.isDir()) {

@@ -55,6 +55,14 @@ public:
     // Adds `string` under `type` to the first item; false when the pasteboard refused it.
     virtual bool setString(const QString& string, const QString& type) = 0;
 
+    // Where what the pasteboard held when it was made takes time to read (the desktop's
+    // clipboard asks its owner, who may be slow to answer), it arrives later, as a change. True
+    // until it has arrived, or a change replaced it first.
+    virtual bool initialContentsPending() const { return false; }
+    // True while the items are those contents, having arrived after the pasteboard was made,
+    // until the next change.
+    virtual bool holdsLateInitialContents() const { return false; }
+
     // The general pasteboard (the desktop's clipboard once the application installs it).
     static std::shared_ptr<SystemPasteboard> general();
     static void setGeneral(std::shared_ptr<SystemPasteboard> pasteboard);

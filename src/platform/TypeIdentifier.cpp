@@ -43,6 +43,29 @@ const QHash<QString, QString>& declaredIdentifiers() {
     return table;
 }
 
+// A MIME type with parameters in the spelling of the table above. MIME matches parameter names
+// and the charset's value whatever their case, and allows blanks around the separators and
+// quotes around a value: "text/plain; Charset=\"UTF-8\"" → "text/plain;charset=utf-8". The
+// type itself is left as written.
+QString tableSpelling(const QString& target) {
+    const QStringList parts = target.split(u';');
+    QStringList spelt{parts.front().trimmed()};
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const qsizetype equals = parts[i].indexOf(u'=');
+        if (equals < 0) {
+            spelt.append(parts[i].trimmed());
+            continue;
+        }
+        const QString name = parts[i].left(equals).trimmed().toLower();
+        QString value = parts[i].mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+            value = value.mid(1, value.size() - 2);
+        }
+        spelt.append(name + u'=' + (name == QLatin1String("charset") ? value.toLower() : value));
+    }
+    return spelt.join(u';');
+}
+
 bool isAsciiLetterOrDigit(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
@@ -92,7 +115,8 @@ QString base32Encode(const QByteArray& bytes) {
 }
 
 QString identifierForTarget(const QString& target) {
-    const auto declared = declaredIdentifiers().constFind(target);
+    const auto declared =
+        declaredIdentifiers().constFind(target.contains(u';') ? tableSpelling(target) : target);
     if (declared != declaredIdentifiers().constEnd()) {
         return *declared;
     }

@@ -39,7 +39,8 @@ const QString& rtf();        // "public.rtf"
 const QString& fileUrl();    // "public.file-url"
 
 // The identifier a clipboard target is listed under: a declared identifier from the table
-// ("UTF8_STRING" → "public.utf8-plain-text"), the target itself when it already has the form of
+// ("UTF8_STRING" → "public.utf8-plain-text", MIME parameters compared as MIME does, so
+// "text/plain;charset=UTF-8" too), the target itself when it already has the form of
 // an identifier or is a legacy pasteboard name, else the dynamic identifier naming it.
 // "text/uri-list" is left to the caller, which knows whether its URIs are files. A target with "?",
 // ":" or "=", or one of the one-character tag abbreviations ("0"-"9", "A"-"F"), keeps its own

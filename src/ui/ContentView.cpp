@@ -26,7 +26,10 @@ ContentView::ContentView(QWidget* parent, DetailPaneFactory detailPane)
                                      splitter_)) {
     // The seed: whatever the pasteboard holds now, with no source and no date, not selected,
     // whether or not recording is on. The items it came from are the ones to compare with.
+    // A clipboard whose owner is slow to answer hands them over later: they are the seed all the
+    // same, whenever they arrive.
     lastItems_ = pboard_.items();
+    seedPending_ = pboard_.systemPasteboard()->initialContentsPending();
     if (!lastItems_.empty()) {
         clipboard_->append(ClipboardItem(lastItems_.front(), std::nullopt));
     }
@@ -131,9 +134,28 @@ void ContentView::evaluate() {
         // asked for: what they held is free by then.
         QTimer::singleShot(0, this, &FreedMemory::returnToSystem);
     }
-    if (itemsChanged) {
+    if (itemsChanged && !seedFromLateContents()) {
         onPasteboardItemsChanged();
     }
+}
+
+bool ContentView::seedFromLateContents() {
+    if (!seedPending_) {
+        return false;
+    }
+    const auto pasteboard = pboard_.systemPasteboard();
+    seedPending_ = pasteboard->initialContentsPending();
+    if (!pasteboard->holdsLateInitialContents()) {
+        return false;
+    }
+    if (!lastItems_.empty()) {
+        {
+            const QScopedValueRollback guard(refreshing_, true);
+            clipboard_->append(ClipboardItem(lastItems_.front(), std::nullopt));
+        }
+        markDirty();
+    }
+    return true;
 }
 
 void ContentView::refreshWidgets() {

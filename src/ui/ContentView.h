@@ -74,6 +74,9 @@ private:
     void markDirty() { evaluation_.request(); }
     void evaluate();
     void refreshWidgets();
+    // Seeds the history with the pasteboard's start-up contents when these are the items that
+    // just arrived; false when the items are another change.
+    bool seedFromLateContents();
     // The row of the selected clip: -1 when no row shows it.
     void refreshSelection(int row);
     void refreshDetail(int row);
@@ -95,6 +98,8 @@ private:
     // The evaluation.
     DeferredEvaluation evaluation_{this, [this] { evaluate(); }};
     std::vector<Pasteboard::Item> lastItems_;
+    // The pasteboard's contents at start-up were still on the way when the view was made.
+    bool seedPending_ = false;
     // Set while the widgets are brought up to date, so their signals do not write state back.
     bool refreshing_ = false;
     // The history was cleared since the last evaluation: its memory goes back after this one.

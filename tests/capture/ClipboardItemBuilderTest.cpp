@@ -143,7 +143,7 @@ TEST(ClipboardItemBuilder, OnlyAFileUrlMakesAFileClip) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.string);
-        const auto contents = readItemContents(makeItem({{fileUrl, QString::fromUtf8(c.string)}}));
+        const auto contents = readClipContents(makeItem({{fileUrl, QString::fromUtf8(c.string)}}));
         EXPECT_EQ(contents.possibleFileUrl, c.file);
         EXPECT_EQ(contents.possibleUT.has_value(), c.file.has_value());
         EXPECT_EQ(contents.itemType,

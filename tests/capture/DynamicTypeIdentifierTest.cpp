@@ -79,6 +79,7 @@ TEST(DecodeDynamicTypeIdentifier, GivesTheTagsWithAbbreviationsSpeltOut) {
         {"upper-case body", "dyn.aH62d4rv4ge80c2xd", {}, "Found character not in alphabet: H\n"},
         {"pending bits", "dyn.aqfvgh", {}, "1 leftover bits: 1\n"},
         {"not UTF-8", dynamicIdentifier("4=\xff\xfe"), {}, ""},
+        {"cut off inside a character", dynamicIdentifier("4=abc\xc3"), {}, ""},
         {"extra pieces are ignored", dynamicIdentifier("name=value=more"), {{"name", "value"}}, ""},
         {"the later of two equal names wins",
          dynamicIdentifier("4=first:1=x:4=second"),

@@ -1,10 +1,12 @@
 #include "platform/BoundedFile.h"
+#include "platform/FileDate.h"
 #include "platform/FilePreview.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -122,6 +124,40 @@ TEST_F(FilePreviewTest, DescribesOtherFilesByTypeNameSizeAndDate) {
     const FilePreview missing = FilePreview::make(path("missing.txt"));
     EXPECT_EQ(missing.kind, FilePreview::Kind::other);
     EXPECT_EQ(missing.size, -1);
+}
+
+TEST_F(FilePreviewTest, ShowsNoDateThatIsMissingOrAbsurd) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        const char* name;
+        QDateTime date;
+        bool shown;
+    } cases[] = {
+        {"an ordinary date", QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC), true},
+        {"a minute ahead", now.addSecs(60), true},
+        {"before 1970", QDateTime(QDate(1960, 1, 1), QTime(0, 0), Qt::UTC), false},
+        {"the largest time ext4 keeps", QDateTime::fromSecsSinceEpoch(15032385535), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("dated"), "x");
+        QFile file(path("dated"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(c.date, QFileDevice::FileModificationTime));
+        file.close();
+        ASSERT_EQ(QFileInfo(file).lastModified(), c.date) << "the file system changed the date";
+        const FilePreview preview = FilePreview::make(path("dated"));
+        EXPECT_EQ(preview.modified.isValid(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(preview.modified, c.date);
+        }
+    }
+    EXPECT_FALSE(FilePreview::make(path("missing")).modified.isValid());
+    EXPECT_FALSE(plausibleFileDate(QDateTime()).isValid());
+    // What file systems that keep no dates report.
+    EXPECT_FALSE(plausibleFileDate(QDateTime::fromSecsSinceEpoch(0)).isValid());
+    // A date read from a damaged time stamp.
+    EXPECT_FALSE(plausibleFileDate(QDateTime(QDate(132440415, 5, 1), QTime(0, 35, 38))).isValid());
 }
 
 // A 1 GB file, whatever its type, is previewed from a bounded part of it.

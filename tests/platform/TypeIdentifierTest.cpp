@@ -10,6 +10,9 @@ TEST(TypeIdentifiers, TargetsAreListedUnderTheirIdentifiers) {
         const char* identifier;
     } cases[] = {
         {"text/plain;charset=utf-8", "public.utf8-plain-text"},
+        // MIME parameter names and the charset's value match whatever their case.
+        {"text/plain;charset=UTF-8", "public.utf8-plain-text"},
+        {"text/plain; Charset=\"Utf-8\"", "public.utf8-plain-text"},
         {"UTF8_STRING", "public.utf8-plain-text"},
         {"text/plain", "public.utf8-plain-text"},
         {"text/rtf", "public.rtf"},
@@ -31,7 +34,8 @@ TEST(TypeIdentifiers, TargetsAreListedUnderTheirIdentifiers) {
         {"CorePasteboardFlavorType 0x75743136", "CorePasteboardFlavorType 0x75743136"},
         // Their dynamic identifier would not decode back to them.
         {"text/html;charset=utf-8", "text/html;charset=utf-8"},
-        {"text/plain;charset=UTF-8", "text/plain;charset=UTF-8"},
+        {"text/plain;charset=iso-8859-1", "text/plain;charset=iso-8859-1"},
+        {"text/plain;charset=UTF-16", "text/plain;charset=UTF-16"},
         {"what?", "what?"},
         {"4", "4"},
         {"E", "E"},

@@ -1,3 +1,4 @@
+#include "fakes/LateStartPasteboard.h"
 #include "ui/ContentViewFixture.h"
 #include "ui/DetailColumn.h"
 
@@ -29,6 +30,54 @@ TEST_F(ContentViewHistory, SeedsFromThePasteboardWhateverWatchingHoldsAndSelects
             EXPECT_FALSE(seed.date);
             EXPECT_FALSE(seed.sourceAppId);
             EXPECT_EQ(rows(), QStringList{*c.text});
+        }
+    }
+}
+
+TEST_F(ContentViewHistory, StartUpContentsFromASlowOwnerAreTheSeedWheneverTheyArrive) {
+    const struct {
+        bool watching;
+        bool replacedFirst;  // another copy came before the contents at start-up
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "watching " << c.watching << ", replaced first " << c.replacedFirst);
+        Keys::watching().set(c.watching);
+        const auto late = std::make_shared<LateStartPasteboard>();
+        SystemPasteboard::setGeneral(late);
+        makeView();
+        QTest::qWait(300);
+        ASSERT_TRUE(view->clipboard().empty());
+
+        const auto before = view->pasteboardObservable().info();
+        const QList<MemoryPasteboard::ItemContents> items{{{"public.utf8-plain-text", "text"}}};
+        c.replacedFirst ? late->replace(items) : late->arrive(items);
+        waitForPoll(before);
+        if (!c.replacedFirst) {
+            ASSERT_EQ(view->clipboard().size(), 1u);
+            const ClipboardItem& seed = view->clipboard().front();
+            EXPECT_EQ(seed.title, "text");
+            EXPECT_FALSE(seed.date);
+            EXPECT_FALSE(seed.sourceAppId);
+            EXPECT_FALSE(view->selectedItemId());
+            EXPECT_TRUE(selectedRows().isEmpty());
+        } else if (c.watching) {
+            ASSERT_EQ(view->clipboard().size(), 1u);
+            EXPECT_TRUE(view->clipboard().front().date) << "an ordinary copy, recorded as such";
+            EXPECT_EQ(view->selectedItemId(), view->clipboard().front().id());
+        } else {
+            EXPECT_TRUE(view->clipboard().empty());
+        }
+
+        // The copies after it are recorded as ever, and only while watching.
+        const size_t clips = view->clipboard().size();
+        const auto seen = view->pasteboardObservable().info();
+        late->write({{{"public.utf8-plain-text", "later"}}});
+        waitForPoll(seen);
+        ASSERT_EQ(view->clipboard().size(), clips + (c.watching ? 1u : 0u));
+        if (c.watching) {
+            EXPECT_EQ(view->clipboard().back().title, "later");
+            EXPECT_TRUE(view->clipboard().back().date);
         }
     }
 }

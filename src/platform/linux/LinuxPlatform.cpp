@@ -6,6 +6,7 @@ void install() {
     SystemPasteboard::setGeneral(makeClipboard());
     Workspace::setShared(makeWorkspace());
     WindowServer::setShared(makeWindowServer());
+    Screens::setShared(makeScreens());
 }
 
 }  // namespace LinuxPlatform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Screens.h"
 #include "platform/SystemPasteboard.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
@@ -17,6 +18,8 @@ std::shared_ptr<SystemPasteboard> makeClipboard();
 std::shared_ptr<Workspace> makeWorkspace(const QString& procRoot = QStringLiteral("/proc"));
 // The window list from EWMH / X11.
 std::shared_ptr<WindowServer> makeWindowServer();
+// The screens' frames from RandR, in the window list's root pixels.
+std::shared_ptr<Screens> makeScreens();
 
 // Installs all of the above as the shared services.
 void install();

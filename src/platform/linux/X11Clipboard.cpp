@@ -15,7 +15,9 @@ X11Clipboard::X11Clipboard(X11SelectionLimits limits)
               &receiver_,
               [this, snapshot = std::move(snapshot)]() mutable { accept(std::move(snapshot)); },
               Qt::QueuedConnection);
-      })) {}
+      })) {
+    initialPending_ = worker_->hasInitialOwner();
+}
 
 X11Clipboard::~X11Clipboard() {
     worker_.reset();
@@ -27,9 +29,7 @@ qint64 X11Clipboard::clearContents() {
 }
 
 bool X11Clipboard::setString(const QString& string, const QString& type) {
-    if (TypeIdentifiers::targetsForIdentifier(type).isEmpty()) {
-        return false;
-    }
+    // Never refused: every type has a target to be offered under (the type itself at least).
     // Another client's copy is replaced, not added to: only its owner can offer it.
     if (!owner_) {
         contents_.clearContents();
@@ -43,6 +43,7 @@ qint64 X11Clipboard::wrote() {
     ++changeCount_;
     ++writeSequence_;
     owner_ = true;
+    initialPending_ = false;
     X11ClipboardOffer offer{writeSequence_, {}};
     for (const auto& item : contents_.items()) {
         for (const QString& type : item->types()) {
@@ -66,17 +67,22 @@ void X11Clipboard::accept(X11ClipboardSnapshot snapshot) {
     if (snapshot.writeSequence != writeSequence_) {
         return;
     }
+    // The owner found at start, with no change of owner since: what the clipboard held at start.
+    const bool initial = initialPending_ && snapshot.ownerChanges == 1;
+    initialPending_ = false;
     changeCount_ += snapshot.ownerChanges;
+    if (initial) {
+        lateInitialCount_ = changeCount_;
+    }
     contents_.write(snapshot.items);
     owner_ = false;
-    accepted_ = true;
     if (initialWait_) {
         initialWait_->quit();
     }
 }
 
 void X11Clipboard::waitForInitialContents(std::chrono::milliseconds bound) {
-    if (accepted_ || !worker_->hasInitialOwner()) {
+    if (!initialPending_) {
         return;
     }
     QEventLoop loop;

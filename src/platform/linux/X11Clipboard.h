@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class X11ClipboardWorker;
 
@@ -33,10 +34,13 @@ public:
     std::vector<SystemPasteboardItemPtr> items() const override { return contents_.items(); }
     qint64 clearContents() override;
     bool setString(const QString& string, const QString& type) override;
+    bool initialContentsPending() const override { return initialPending_; }
+    bool holdsLateInitialContents() const override { return lateInitialCount_ == changeCount_; }
 
     // Waits, at most `bound`, for what another client put on the clipboard before this object
     // was made, so that the history can begin with it. Meant for start-up, before any window
-    // exists; an owner slower than the bound is read all the same and arrives as a change.
+    // exists; an owner slower than the bound is read all the same and arrives as a change, the
+    // contents still pending until then.
     void waitForInitialContents(std::chrono::milliseconds bound);
 
 private:
@@ -44,7 +48,10 @@ private:
     qint64 wrote();
 
     qint64 changeCount_ = 0;
-    bool accepted_ = false;
+    // Whether the owner found at start is still being read, and the change count its contents
+    // came in at.
+    bool initialPending_ = false;
+    std::optional<qint64> lateInitialCount_;
     QPointer<QEventLoop> initialWait_;
     // Numbers the application's writes, so that a snapshot taken before the latest is dropped.
     quint64 writeSequence_ = 0;

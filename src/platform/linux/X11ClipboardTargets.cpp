@@ -1,9 +1,9 @@
 #include "platform/linux/X11ClipboardTargets.h"
 
 #include "platform/TypeIdentifier.h"
+#include "platform/Utf8Text.h"
 
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -125,16 +125,11 @@ bool isBinaryTarget(const QString& target) {
                        [&](const QString& kind) { return essence.startsWith(kind); });
 }
 
-std::optional<QString> decodeUtf8(QByteArrayView bytes) {
-    // Stateless: a sequence cut off at the end is an error, not something to wait for. A
-    // leading byte-order mark is part of the text as written.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
+std::optional<QString> answerText(QByteArrayView bytes) {
+    while (bytes.endsWith('\0')) {
+        bytes.chop(1);
     }
-    return text;
+    return utf8Text(bytes);
 }
 
 QList<QStringList> fetchGroups(const QStringList& textualTargets) {

@@ -25,8 +25,9 @@ struct Target {
 bool isProtocolTarget(const QString& target);
 // Targets whose contents are binary: listed among the types, never downloaded.
 bool isBinaryTarget(const QString& target);
-// `bytes` as text when they are valid UTF-8 throughout, else none.
-std::optional<QString> decodeUtf8(QByteArrayView bytes);
+// The text of a textual target's answer: its bytes when they are valid UTF-8, without the NUL
+// terminators many owners add (X11 text carries none); none when they are not text.
+std::optional<QString> answerText(QByteArrayView bytes);
 
 // The textual targets grouped by the type they are listed under; within a group, in the order
 // worth fetching (the preferred target of the type first). One valid text per type is enough.

@@ -22,7 +22,10 @@ QByteArray propertyValue(const xcb_get_property_reply_t& reply) {
 X11SelectionReader::X11SelectionReader(X11SelectionConnection& connection,
                                        X11SelectionLimits limits, std::function<void(Targets)> done)
     : connection_(connection), limits_(limits), done_(std::move(done)) {
-    property_ = connection_.atom(QStringLiteral("KEEPSNAP_SELECTION"));
+    for (int i = 0; i < propertyCount; ++i) {
+        properties_[i] = connection_.atom(QStringLiteral("KEEPSNAP_SELECTION_%1").arg(i));
+    }
+    property_ = properties_[0];
 }
 
 void X11SelectionReader::start(xcb_timestamp_t time) {
@@ -168,7 +171,7 @@ void X11SelectionReader::received(uint8_t format, const QByteArray& bytes) {
         return;
     }
     // Text comes in 8-bit units; anything else (atoms, numbers, resources) is not text.
-    answered(format == 8 ? X11ClipboardTargets::decodeUtf8(bytes) : std::nullopt, bytes.size());
+    answered(format == 8 ? X11ClipboardTargets::answerText(bytes) : std::nullopt, bytes.size());
 }
 
 void X11SelectionReader::receivedTargets(const QList<xcb_atom_t>& atoms) {
@@ -274,7 +277,9 @@ void X11SelectionReader::finish() {
 }
 
 void X11SelectionReader::giveUpTransfer() {
-    property_ = connection_.atom(QStringLiteral("KEEPSNAP_SELECTION_%1").arg(++propertySerial_));
+    propertyIndex_ = (propertyIndex_ + 1) % propertyCount;
+    property_ = properties_[propertyIndex_];
+    xcb_delete_property(connection_.xcb(), connection_.window(), property_);
     incremental_ = false;
     incoming_.clear();
 }

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -65,10 +66,14 @@ private:
 
     Phase phase_ = Phase::idle;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
-    // The property answers are put in; a fresh one after each transfer given up, so that a late
-    // answer can never mix with a later one.
+    // The properties answers are put in, taken in turn: the next one, emptied first, after each
+    // transfer given up, so that a late answer lands where no read is waiting. A few used again
+    // and again rather than a new one each time: the server never frees an atom, and an owner
+    // that never answers would grow its table without end.
+    static constexpr int propertyCount = 4;
+    std::array<xcb_atom_t, propertyCount> properties_{};
+    int propertyIndex_ = 0;
     xcb_atom_t property_ = XCB_NONE;
-    int propertySerial_ = 0;
     xcb_atom_t requested_ = XCB_NONE;
     Clock::time_point deadline_;
 

@@ -1,6 +1,7 @@
 #include "platform/linux/X11WindowServer.h"
 
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/X11Screens.h"
 #include "platform/linux/XcbClients.h"
 
 #include <xcb/randr.h>
@@ -75,22 +76,6 @@ QVariantMap boundsRecord(const QRectF& bounds) {
 QRectF outerRect(const xcb_get_geometry_reply_t& geometry) {
     return QRectF(geometry.x, geometry.y, geometry.width + 2.0 * geometry.border_width,
                   geometry.height + 2.0 * geometry.border_width);
-}
-
-QList<QRectF> monitorRects(const XcbConnection& x, xcb_randr_get_monitors_cookie_t cookie) {
-    QList<QRectF> rects;
-    if (x.hasMonitors()) {
-        if (const auto monitors = x.reply(xcb_randr_get_monitors_reply, cookie)) {
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
-                 xcb_randr_monitor_info_next(&it)) {
-                rects.append(QRectF(it.data->x, it.data->y, it.data->width, it.data->height));
-            }
-        }
-    }
-    if (rects.isEmpty()) {
-        rects.append(QRectF(x.rootGeometry()));
-    }
-    return rects;
 }
 
 // Everything the list needs of every window, asked for at once and collected window by window:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -33,6 +36,39 @@ TEST(KeepsnapProcess, StartsEmptyOnAnEmptyClipboard) {
     QTest::qWait(500);
     EXPECT_TRUE(keepsnap.rows().isEmpty());
     KeepsnapProcess::screenshot("keepsnap-empty");
+}
+
+TEST(KeepsnapProcess, ASlowOwnersContentsAtLaunchAreTheSeedWhetherRecordingOrNot) {
+    for (const bool watching : {true, false}) {
+        SCOPED_TRACE(watching ? "recording" : "not recording");
+        QTemporaryDir home;
+        QDir().mkpath(home.filePath("config/keepsnap"));
+        QFile settings(home.filePath("config/keepsnap/keepsnap.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(watching ? "[General]\nwatching=true\n" : "[General]\nwatching=false\n");
+        settings.close();
+
+        // Answers well after the application has stopped waiting for it at start-up.
+        QProcess owner;
+        owner.start(
+            qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-clipboard-owner",
+            {"--delay", "600", "--text", "UTF8_STRING", "slow at launch"});
+        ASSERT_TRUE(owner.waitForReadyRead(5000));
+        ASSERT_EQ(owner.readLine(), "owned\n");
+
+        KeepsnapProcess keepsnap(home);
+        keepsnap.start();
+        ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+        EXPECT_TRUE(waitForRows(keepsnap, {"slow at launch|1"}))
+            << keepsnap.rows().join(", ").toStdString();
+        bool nothingSelected = false;
+        for (const auto& node : keepsnap.accessibilityTree()) {
+            nothingSelected |= node.showing && node.name == "No clip selected";
+        }
+        EXPECT_TRUE(nothingSelected) << "the seed is not selected";
+        owner.kill();
+        owner.waitForFinished(2000);
+    }
 }
 
 TEST(KeepsnapProcess, ShowsOneWindowAndRecordsCopiesAsRowsWithBadges) {

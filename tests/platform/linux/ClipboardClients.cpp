@@ -43,6 +43,7 @@ TickGapMeter::TickGapMeter() {
         const qint64 now = clock_.elapsed();
         longest_ = std::max(longest_, now - last_);
         last_ = now;
+        ++ticks_;
     });
     clock_.start();
     timer_.start(10);

@@ -17,17 +17,20 @@
 bool spinUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// The longest time the event loop let a 10 ms timer wait between two ticks since start().
+// How often a 10 ms timer ticked since it was made, and the longest time the event loop let it
+// wait between two ticks.
 class TickGapMeter {
 public:
     TickGapMeter();
     qint64 longestGapMs() const { return longest_; }
+    int ticks() const { return ticks_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    int ticks_ = 0;
 };
 
 // Other X clients on the test display: xclip and keepsnap-clipboard-owner. Every client

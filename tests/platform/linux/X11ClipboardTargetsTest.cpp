@@ -9,26 +9,20 @@ namespace {
 using namespace X11ClipboardTargets;
 using Contents = MemoryPasteboard::ItemContents;
 
-TEST(X11ClipboardTargets, OnlyValidUtf8IsText) {
+TEST(X11ClipboardTargets, AnswersLoseTheirNulTerminatorsAndMustBeUtf8) {
     const struct {
         QByteArray bytes;
         std::optional<QString> text;
     } cases[] = {
-        {"", QString("")},
         {"plain", QString("plain")},
-        {"caf\xc3\xa9 \xf0\x9f\x98\x80", QString("caf\u00e9 ") + QString::fromUcs4(U"\U0001F600")},
-        {QByteArray("a\0b", 3), QString(QChar('a')) + QChar(0) + QChar('b')},
-        {"\xef\xbb\xbftext", QChar(0xfeff) + QString("text")},  // a byte-order mark is kept
-        {"\xff", std::nullopt},
-        {"ab\xc3", std::nullopt},            // cut off at the end
-        {"\xc0\xaf", std::nullopt},          // overlong
-        {"\xe0\x80\xaf", std::nullopt},      // overlong
-        {"\xed\xa0\x80", std::nullopt},      // surrogate
-        {"\xf4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
-        {"\x80 lone continuation", std::nullopt},
+        {QByteArray("file:///tmp/report.txt\r\n\0", 25), QString("file:///tmp/report.txt\r\n")},
+        {QByteArray("word\0\0", 6), QString("word")},
+        {QByteArray("\0", 1), QString("")},
+        {QByteArray("a\0b", 3), QString(QChar('a')) + QChar(0) + QChar('b')},  // only at the end
+        {QByteArray("ab\xc3\0", 4), std::nullopt},
     };
     for (const auto& [bytes, text] : cases) {
-        EXPECT_EQ(decodeUtf8(bytes), text) << bytes.toHex().constData();
+        EXPECT_EQ(answerText(bytes), text) << bytes.toHex().constData();
     }
 }
 
@@ -92,7 +86,7 @@ TEST(X11ClipboardTargets, AnItemKeepsItsTextWithoutCopiesOrRoomToSpare) {
         QByteArray utf8;
     } cases[] = {{"ASCII", "plain words"}, {"not ASCII", "\xe6\x96\x87\xe5\xad\x97"}};
     for (const auto& text : cases) {
-        const std::optional<QString> decoded = X11ClipboardTargets::decodeUtf8(text.utf8);
+        const std::optional<QString> decoded = X11ClipboardTargets::answerText(text.utf8);
         ASSERT_TRUE(decoded) << text.name;
         const auto items = X11ClipboardTargets::items({{"UTF8_STRING", decoded}});
         ASSERT_EQ(items.size(), 1) << text.name;

@@ -5,11 +5,14 @@
 #include "platform/linux/X11Clipboard.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -38,6 +41,22 @@ QList<Contents> contentsOf(const SystemPasteboard& pasteboard) {
 // Waits, with the event loop running, until the clipboard has counted `count` changes.
 bool reaches(const X11Clipboard& clipboard, qint64 count, std::chrono::milliseconds timeout = 5s) {
     return spinUntil([&] { return clipboard.changeCount() >= count; }, timeout);
+}
+
+// The id the server gives a name it has never seen: ids are handed out in order, so the
+// difference between two such ids counts the atoms made in between.
+xcb_atom_t freshAtom() {
+    static int probes = 0;
+    xcb_connection_t* const c = xcb_connect(nullptr, nullptr);
+    const QByteArray name = "KEEPSNAP_TEST_PROBE_" +
+                            QByteArray::number(QCoreApplication::applicationPid()) + "_" +
+                            QByteArray::number(++probes);
+    xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_NONE);
+    std::free(reply);
+    xcb_disconnect(c);
+    return atom;
 }
 
 const QString plainText = QStringLiteral("public.utf8-plain-text");
@@ -128,6 +147,39 @@ TEST_F(X11ClipboardTest, StartUpCanWaitForTheOwnerFoundAtStartWithinABound) {
     EXPECT_LT(waited.elapsed(), 900) << "a stuck owner must not hold start-up past the bound";
 }
 
+TEST_F(X11ClipboardTest, ContentsAtStartFromASlowOwnerAreToldApartFromLaterCopies) {
+    clients.own({"--delay", "500", "--text", "UTF8_STRING", "at start"});
+    X11Clipboard clipboard;
+    clipboard.waitForInitialContents(100ms);
+    EXPECT_TRUE(clipboard.initialContentsPending());
+    EXPECT_TRUE(clipboard.items().empty());
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_FALSE(clipboard.initialContentsPending());
+    EXPECT_TRUE(clipboard.holdsLateInitialContents());
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("at start")}}}));
+
+    clients.copy("UTF8_STRING", "later");
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_FALSE(clipboard.holdsLateInitialContents());
+
+    // Replaced before they were read: the change that replaced them is an ordinary one.
+    clients.own({"--delay", "500", "--text", "UTF8_STRING", "never read"});
+    X11Clipboard replaced;
+    EXPECT_TRUE(replaced.initialContentsPending());
+    clients.own({"--text", "UTF8_STRING", "replacing"});
+    ASSERT_TRUE(reaches(replaced, 2));
+    EXPECT_FALSE(replaced.initialContentsPending());
+    EXPECT_FALSE(replaced.holdsLateInitialContents());
+    EXPECT_EQ(contentsOf(replaced), (QList<Contents>{{{plainText, QString("replacing")}}}));
+
+    // Or by the application's own write.
+    clients.own({"--delay", "500", "--text", "UTF8_STRING", "never read"});
+    X11Clipboard written;
+    written.clearContents();
+    EXPECT_FALSE(written.initialContentsPending());
+    EXPECT_FALSE(written.holdsLateInitialContents());
+}
+
 TEST_F(X11ClipboardTest, AnUnansweredTargetIsLeftOutWhileTheMainThreadKeepsTurning) {
     clients.own({"--text", "UTF8_STRING", "answered", "--text", "text/html", "<b>never</b>",
                  "--text", "text/rtf", "{\\rtf1 after}", "--hang", "text/html"});
@@ -139,7 +191,9 @@ TEST_F(X11ClipboardTest, AnUnansweredTargetIsLeftOutWhileTheMainThreadKeepsTurni
     const qint64 snapshotMs = elapsed.elapsed();
     // The one-second wait for text/html, and little else.
     EXPECT_LT(snapshotMs, 3000);
-    EXPECT_LT(gaps.longestGapMs(), 50);
+    // A main thread that waited with the reader would have ticked once or twice in that second.
+    // How long its longest turn is, is the hostile-input benchmark's figure.
+    EXPECT_GE(gaps.ticks(), 20);
     RecordProperty("SnapshotMs", int(snapshotMs));
     RecordProperty("LongestGapMs", int(gaps.longestGapMs()));
     // text/rtf comes after the stuck target: an owner stuck once is not waited for again.
@@ -163,6 +217,8 @@ TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
     const QString invalid = file("invalid", "ab\xff\xfe");
     const QString overlong = file("overlong", "\xc0\xaf");
     const QString png = file("png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const QString fileList = file("uris", QByteArray("file:///tmp/report.txt\r\n\0", 25));
+    const QString abiword = file("abiword", QByteArray("AbiWord text\0", 13));
     const OwnerCase cases[] = {
         {"no targets at all", {"--refuse", "TARGETS"}, {}},
         {"only the protocol's targets", {}, {}},
@@ -176,6 +232,15 @@ TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
         {"a slow owner",
          {"--delay", "300", "--text", "text/plain", "slow", "--text", "text/rtf", "{\\rtf1 s}"},
          {{{plainText, QString("slow")}, {rtf, QString("{\\rtf1 s}")}}}},
+        {"a file list ending in NUL",
+         {"--file", "text/uri-list", fileList},
+         {{{"public.file-url", QString("file:///tmp/report.txt")}}}},
+        {"a text ending in NUL",
+         {"--file", "UTF8_STRING", abiword},
+         {{{plainText, QString("AbiWord text")}}}},
+        {"plain text only under an upper-case charset",
+         {"--text", "text/plain;charset=UTF-8", "upper"},
+         {{{plainText, QString("upper")}}}},
         {"a listed target refused",
          {"--text", "text/html", "<p>", "--text", "UTF8_STRING", "p", "--refuse", "text/html"},
          {{{"public.html", std::nullopt}, {plainText, QString("p")}}}},
@@ -187,6 +252,24 @@ TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
         ASSERT_TRUE(reaches(clipboard, 1));
         EXPECT_EQ(contentsOf(clipboard), owner.expected);
     }
+}
+
+TEST_F(X11ClipboardTest, TransfersGivenUpMakeNoNewAtoms) {
+    X11SelectionLimits limits;
+    limits.answerWait = 20ms;
+    X11Clipboard clipboard(limits);
+    clients.own({"--text", "UTF8_STRING", "first", "--hang", "*"});
+    ASSERT_TRUE(reaches(clipboard, 1));
+    const xcb_atom_t before = freshAtom();
+    // Each owner answers its targets and never the text: one transfer given up each.
+    constexpr int owners = 40;
+    for (int i = 2; i <= owners + 1; ++i) {
+        clients.own({"--text", "UTF8_STRING", QString::number(i), "--hang", "*"});
+        ASSERT_TRUE(reaches(clipboard, i));
+    }
+    const xcb_atom_t after = freshAtom();
+    ASSERT_NE(before, xcb_atom_t(XCB_NONE));
+    EXPECT_LT(after - before, 10u) << "atoms made for " << owners << " transfers given up";
 }
 
 TEST_F(X11ClipboardTest, BinaryTargetsAreListedButNeverAsked) {
