@@ -409,9 +409,12 @@ int historyCost(App& app, int count, const QString& helper) {
     figure("CPU per new clip, late", cpuLate, "ms");
     figure("CPU per new clip, late vs early", (cpuLate / cpuEarly - 1) * 100, "%");
 
+    // The clear, the deletion of what the clips held and the heap's trim run on the main thread.
+    GapMeter gaps;
     app.view().clearHistory();
     runUntilIdleMs();
     spinFor(500);
+    figure("clear: main thread longest block", gaps.longestMs(), "ms");
     const double cleared = residentMegabytes();
     residentBreakdown("after clear");
     figure("resident memory after clear", cleared, "MB");
