@@ -391,6 +391,7 @@ int historyCost(App& app, int count, const QString& helper) {
         }
         if (clipNumber == early) {
             residentAtEarly = residentMegabytes();
+            residentBreakdown("at the first checkpoint");
         }
     }
     const double filled = residentMegabytes();
