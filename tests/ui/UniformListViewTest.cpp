@@ -76,6 +76,18 @@ TEST_F(UniformListViewTest, EveryRowIsWhereItsNumberPutsItAndFoundThere) {
     }));
 }
 
+TEST_F(UniformListViewTest, ALargerFontMakesTallerRowsAndALongerList) {
+    const int before = rowHeight();
+    QFont font = view.font();
+    font.setPointSizeF(font.pointSizeF() * 3);
+    view.setFont(font);
+    EXPECT_TRUE(eventually([&] { return rowHeight() > before; }));
+    EXPECT_TRUE(eventually([&] {
+        return view.verticalScrollBar()->maximum() ==
+               1000 * rowHeight() - view.viewport()->height();
+    }));
+}
+
 TEST_F(UniformListViewTest, PaintsTheRowsInViewWhereTheyAre) {
     view.scrollTo(row(300), QAbstractItemView::PositionAtTop);
     delegate.painted.clear();
