@@ -7,6 +7,7 @@
 //   AppBench long SECONDS SEQUENCE_HELPER
 //   AppBench hostile STORM_SECONDS SEQUENCE_HELPER OWNER_HELPER
 //   AppBench shapes SECONDS_PER_STEP SEQUENCE_HELPER
+//   AppBench history CLIPS SEQUENCE_HELPER
 //
 // Prints its figures one a line ("name value unit") and exits 1 when a goal is missed.
 #include "app/KeepsnapApp.h"
@@ -27,6 +28,7 @@
 
 #include <malloc.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,17 +44,41 @@ qint64 steadyNs() {
         .count();
 }
 
-double residentMegabytes() {
+// A field of /proc/self/status in MB ("VmRSS", "RssAnon", "RssFile", "RssShmem").
+double statusMegabytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+        if (line.startsWith(field + ':')) {
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024;
         }
     }
     return 0;
+}
+
+double residentMegabytes() {
+    return statusMegabytes("VmRSS");
+}
+
+// Where the resident memory is: the heap in use (all arenas and mapped blocks), what else is
+// anonymous (freed heap the allocator kept, stacks, Qt's shared images), and mapped files.
+void residentBreakdown(const char* when) {
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf(
+        "  %s: heap in use %.1f MB, heap free %.1f MB, anonymous %.1f MB, files %.1f MB, "
+        "shared %.1f MB\n",
+        when, double(heap.uordblks + heap.hblkhd) / (1 << 20), double(heap.fordblks) / (1 << 20),
+        statusMegabytes("RssAnon"), statusMegabytes("RssFile"), statusMegabytes("RssShmem"));
+    std::fflush(stdout);
+}
+
+// CPU time of the whole process (every thread) so far.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The longest the main thread went without turning its event loop, from a 10 ms timer's gaps.
@@ -91,14 +117,16 @@ void deleteLaterObjects() {
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
+    // Sleeps between events (the timed processEvents() would spin, and its CPU would count as the
+    // application's); the timer wakes it to look again.
     QTimer wake;
     wake.setTimerType(Qt::PreciseTimer);
-    wake.start(timeoutMs);
+    wake.start(5);
     while (!done()) {
         if (clock.elapsed() > timeoutMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -306,6 +334,98 @@ int longHistory(App& app, int seconds, const QString& helper) {
     bool ok = goal("resident memory at 100,000 clips < 200 MB", at100k < 200);
     ok = goal("new clip <= 16 ms", percentile(newClipMs, 1.0) <= 16) && ok;
     ok = goal("search keystroke <= 16 ms", percentile(keyMs, 1.0) <= 16) && ok;
+    return ok ? 0 : 1;
+}
+
+// A distinct text of `length` characters for copy `i`.
+QString distinctText(int i, int length) {
+    QString text = QStringLiteral("clip %1 ").arg(i);
+    auto* random = QRandomGenerator::global();
+    while (text.size() < length) {
+        text.append(QChar(u'a' + char16_t(random->bounded(26))));
+    }
+    return text;
+}
+
+// Records one copy of `text` as fast as the clipboard delivers it (see longHistory).
+bool recordNow(App& app, Copier& copier, SystemPasteboard& clipboard, const QString& text) {
+    const qint64 before = clipboard.changeCount();
+    copier.take(text);
+    if (!spinUntil([&] { return clipboard.changeCount() != before; }, 3000)) {
+        return false;
+    }
+    app.view().setSelectedItemId(app.view().selectedItemId() ? std::nullopt
+                                                             : std::optional(QUuid::createUuid()));
+    runUntilIdleMs();
+    return app.newestTitle() == text;
+}
+
+// What a clip costs: resident memory and CPU per clip of 200-byte distinct texts, CPU per new clip
+// early and late in the history, and what a clear gives back.
+int historyCost(App& app, int count, const QString& helper) {
+    Copier copier(helper);
+    const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
+    // Start-up is over once the window is mapped and painted.
+    spinFor(1000);
+    runUntilIdleMs();
+    const double startup = residentMegabytes();
+    figure("resident memory at start", startup, "MB");
+    residentBreakdown("at start");
+    // CPU per clip over the last half of each thousand's block ending at these counts.
+    const int early = std::min(1000, count);
+    std::vector<std::pair<int, double>> cpuPerClip;
+    double blockStart = 0;
+    double residentAtEarly = 0;
+    for (int i = 0; i < count; ++i) {
+        const int clipNumber = i + 1;
+        if (clipNumber % 1000 == 501 || (early < 1000 && clipNumber == early / 2 + 1)) {
+            blockStart = processCpuMs();
+        }
+        if (!recordNow(app, copier, *clipboard, distinctText(i, 200))) {
+            std::printf("copy %d was not recorded\n", i);
+            return 1;
+        }
+        if (clipNumber % 1000 == 0 || clipNumber == early) {
+            const int block = clipNumber % 1000 == 0 ? 500 : early - early / 2;
+            cpuPerClip.push_back({clipNumber, (processCpuMs() - blockStart) / block});
+            std::printf("  %6d clips: %.1f MB resident, %.2f ms CPU a clip\n", clipNumber,
+                        residentMegabytes(), cpuPerClip.back().second);
+            std::fflush(stdout);
+        }
+        if (clipNumber == early) {
+            residentAtEarly = residentMegabytes();
+            residentBreakdown("at the first checkpoint");
+        }
+    }
+    const double filled = residentMegabytes();
+    residentBreakdown("with the clips");
+    figure("clips recorded", double(app.size()), "");
+    figure("resident memory with the clips", filled, "MB");
+    const double perClip = (filled - startup) * 1024 / count;
+    figure("resident memory per clip", perClip, "kB");
+    figure("resident memory per clip, after the first",
+           (filled - residentAtEarly) * 1024 / std::max(1, count - early), "kB");
+    malloc_trim(0);
+    figure("resident memory with the clips, trimmed", residentMegabytes(), "MB");
+    const double cpuEarly = cpuPerClip.front().second;
+    const double cpuLate = cpuPerClip.back().second;
+    figure("CPU per new clip, early", cpuEarly, "ms");
+    figure("CPU per new clip, late", cpuLate, "ms");
+    figure("CPU per new clip, late vs early", (cpuLate / cpuEarly - 1) * 100, "%");
+
+    // The clear, the deletion of what the clips held and the heap's trim run on the main thread.
+    GapMeter gaps;
+    app.view().clearHistory();
+    runUntilIdleMs();
+    spinFor(500);
+    figure("clear: main thread longest block", gaps.longestMs(), "ms");
+    const double cleared = residentMegabytes();
+    residentBreakdown("after clear");
+    figure("resident memory after clear", cleared, "MB");
+    figure("resident memory after clear - start", cleared - startup, "MB");
+    bool ok = goal("resident memory per clip <= 1.2 kB", perClip <= 1.2);
+    ok = goal("CPU per new clip late within 10 % of early", cpuLate <= cpuEarly * 1.1) && ok;
+    ok = goal("resident memory after clear <= start + 5 MB", cleared <= startup + 5) && ok;
     return ok ? 0 : 1;
 }
 
@@ -566,7 +686,8 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 4) {
         std::fprintf(stderr,
-                     "usage: AppBench copy|long|hostile|shapes N SEQUENCE_HELPER [OWNER_HELPER]\n");
+                     "usage: AppBench copy|long|history|hostile|shapes N SEQUENCE_HELPER "
+                     "[OWNER_HELPER]\n");
         return 2;
     }
     App app;
@@ -579,6 +700,9 @@ int main(int argc, char** argv) {
     }
     if (args[1] == QLatin1String("shapes")) {
         return hostileShapes(app, n, args[3]);
+    }
+    if (args[1] == QLatin1String("history")) {
+        return historyCost(app, n, args[3]);
     }
     if (args[1] == QLatin1String("hostile") && args.size() >= 5) {
         return hostileInput(app, n, args[3], args[4]);

@@ -31,14 +31,27 @@ std::optional<QUrl> fileLocation(const QString& string) {
     return url;
 }
 
+// Successive clips mostly offer the same types and come from the same application: each such
+// value is then a handle to the previous clip's, not a copy of its own that every clip keeps.
+template <class T>
+T sharedWithPrevious(T value) {
+    thread_local T previous;
+    if (!(value == previous)) {
+        previous = std::move(value);
+    }
+    return previous;
+}
+
 }  // namespace
 
 ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
                              const std::optional<SystemPasteboard::ContentsInfo>& info)
     : content(item), id_(QUuid::createUuid()) {
+    QStringList names;
     for (const auto& type : item.types()) {
-        types.append(legacyTypeName(type.xType()).value_or(type.xType()));
+        names.append(legacyTypeName(type.xType()).value_or(type.xType()));
     }
+    types = sharedWithPrevious(std::move(names));
 
     ClipContents contents = readClipContents(item);
     title = std::move(contents.title);
@@ -50,8 +63,8 @@ ClipboardItem::ClipboardItem(const Pasteboard::Item& item,
 
     if (info) {
         date = info->created;
-        sourceAppId = info->sourceAppBundleIdentifier;
-        sourceAppURL = info->sourceAppURL;
+        sourceAppId = sharedWithPrevious(info->sourceAppBundleIdentifier);
+        sourceAppURL = sharedWithPrevious(info->sourceAppURL);
     }
 }
 

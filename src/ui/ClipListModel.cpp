@@ -116,9 +116,10 @@ void ClipListModel::titleComposed(const QUuid& id, const QString& composed) {
 
 void ClipListModel::clear() {
     beginResetModel();
-    history_.clear();
+    // Swapped out rather than cleared, which would keep the capacity of the longest history.
+    std::vector<ClipboardItem>().swap(history_);
     titles_.clear();
-    shown_.clear();
+    std::vector<size_t>().swap(shown_);
     endResetModel();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ContentView.h"
 
 #include "model/Keys.h"
+#include "platform/FreedMemory.h"
 #include "platform/SymbolImage.h"
 #include "ui/ClipboardItemView.h"
 #include "ui/DetailColumn.h"
@@ -13,6 +14,8 @@
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTimer>
+
+#include <utility>
 
 ContentView::ContentView(QWidget* parent, DetailPaneFactory detailPane)
     : QWidget(parent),
@@ -128,6 +131,11 @@ void ContentView::evaluate() {
     const bool itemsChanged = items != lastItems_;
     lastItems_ = std::move(items);
     refreshWidgets();
+    if (std::exchange(clearedHistory_, false)) {
+        // Queued after the deferred deletion of the cleared clips' pane, which refreshWidgets()
+        // asked for: what they held is free by then.
+        QTimer::singleShot(0, this, &FreedMemory::returnToSystem);
+    }
     if (itemsChanged && !seedFromLateContents()) {
         onPasteboardItemsChanged();
     }
@@ -249,6 +257,7 @@ void ContentView::clearHistory() {
         const QScopedValueRollback guard(refreshing_, true);
         clipboard_->clear();
     }
+    clearedHistory_ = true;
     markDirty();
 }
 

@@ -104,6 +104,8 @@ private:
     bool refreshing_ = false;
     // The selected clip's row at the last refresh.
     int lastSelectedRow_ = -1;
+    // The history was cleared since the last evaluation: its memory goes back after this one.
+    bool clearedHistory_ = false;
 
     QSplitter* splitter_;
     SidebarView* sidebar_;

@@ -2,6 +2,7 @@
 
 #include "ui/ClipRowDelegate.h"
 #include "ui/SecondaryText.h"
+#include "ui/UniformListView.h"
 
 #include <QAction>
 #include <QFrame>
@@ -11,7 +12,7 @@ SidebarView::SidebarView(ClipListModel& model, QWidget* parent)
     : QWidget(parent),
       searchField_(new QLineEdit(this)),
       sectionHeader_(new QLabel(tr("Keep Snap"), this)),
-      list_(new QListView(this)),
+      list_(new UniformListView(this)),
       bottomBar_(new BottomBar(this)) {
     // The desktop's usual prompt for a search field; the window adds none of its own.
     searchField_->setPlaceholderText(tr("Search"));

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// The clip titles of the history, in history order, held in one contiguous buffer: a search
-// walks memory in order instead of following a pointer to each title, which is what a search
-// over a hundred thousand clips otherwise spends its time on.
+// The clip titles of the history, in history order, in the form they are searched in. A title
+// that is composed already shares its clip's buffer (QString's implicit sharing), so the index
+// costs one string handle a clip, not a second copy of every title.
 //
 // Titles are held composed (CanonicalText), so that a composed search text finds canonically
 // equivalent titles. Composing a long title that needs it takes too long for one turn of the
@@ -30,24 +30,17 @@ public:
     bool moveToEnd(size_t index, const QString& title);
     // The composed form of the title at `index`, composed elsewhere.
     void replace(size_t index, const QString& composed);
+    // Empties the index and gives its memory back.
     void clear();
 
-    size_t size() const { return spans_.size(); }
+    size_t size() const { return titles_.size(); }
     // Whether the title at `index` contains `needle`, code unit for code unit.
     bool contains(size_t index, std::u16string_view needle) const {
-        return textOf(spans_[index]).find(needle) != std::u16string_view::npos;
+        return codeUnits(titles_[index]).find(needle) != std::u16string_view::npos;
     }
+    // The title at `index` as searched.
+    const QString& at(size_t index) const { return titles_[index]; }
 
 private:
-    struct Span {
-        size_t offset;
-        size_t length;
-    };
-
-    std::u16string_view textOf(const Span& span) const {
-        return {text_.data() + span.offset, span.length};
-    }
-
-    std::vector<char16_t> text_;
-    std::vector<Span> spans_;
+    std::vector<QString> titles_;
 };

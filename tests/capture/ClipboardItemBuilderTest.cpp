@@ -201,3 +201,36 @@ TEST(ClipboardItemBuilder, TakesTimeAndSourceFromTheContentsInformation) {
     EXPECT_NE(attributed.id(), known.id);
     EXPECT_NE(attributed.id(), anonymous.id());
 }
+
+TEST(ClipboardItemBuilder, KeepsEachTextOnceSharedWithTheItemItWasReadFrom) {
+    const QString text = QStringLiteral("the same characters everywhere");
+    const QString rich = QStringLiteral("{\\rtf1 the same characters everywhere}");
+    const Pasteboard::Item item = makeItem({{rtf, rich}, {plainText, text}});
+    const ClipboardItem clip(item, std::nullopt);
+
+    ASSERT_TRUE(clip.possibleText && clip.possibleRtf);
+    EXPECT_EQ(clip.title.constData(), text.constData());
+    EXPECT_EQ(clip.possibleText->constData(), text.constData());
+    EXPECT_EQ(clip.possibleRtf->constData(), rich.constData());
+    EXPECT_EQ(clip.content->rawValue()->stringForType(plainText)->constData(), text.constData());
+
+    // Successive clips that offer the same types, from the same application, share one list of
+    // types and one source, however the changes' information was made.
+    const auto infoFrom = [](const char* app) {
+        return SystemPasteboard::ContentsInfo{QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                              QString::fromUtf8(app),
+                                              QUrl::fromLocalFile(QString("/apps/%1").arg(app))};
+    };
+    const ClipboardItem first(item, infoFrom("org.example.Editor"));
+    const ClipboardItem next(makeItem({{rtf, "{\\rtf1 b}"}, {plainText, "b"}}),
+                             infoFrom("org.example.Editor"));
+    EXPECT_EQ(next.types, first.types);
+    EXPECT_EQ(next.types.constData(), first.types.constData());
+    ASSERT_EQ(next.sourceAppId, first.sourceAppId);
+    EXPECT_EQ(next.sourceAppId->constData(), first.sourceAppId->constData());
+    EXPECT_EQ(next.sourceAppURL, first.sourceAppURL);
+    // Another application's copy keeps its own source.
+    const ClipboardItem other(item, infoFrom("org.example.Terminal"));
+    EXPECT_EQ(other.sourceAppId, "org.example.Terminal");
+    EXPECT_EQ(other.sourceAppURL, QUrl::fromLocalFile("/apps/org.example.Terminal"));
+}

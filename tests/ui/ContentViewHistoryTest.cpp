@@ -269,3 +269,21 @@ TEST_F(ContentViewHistory, OnlyTheFirstKeyWindowIsRemembered) {
     hidden.onWindowBecameKey(&later);
     EXPECT_EQ(hidden.mainWindow(), nullptr) << "every later notification is ignored";
 }
+
+TEST_F(ContentViewHistory, ClearingLetsGoOfEveryClipItsPaneIncluded) {
+    makeView();
+    copy("shown in the pane");
+    const std::weak_ptr<const SystemPasteboardItem> shown =
+        clipTitled("shown in the pane").content->rawValue();
+    copy("on the clipboard");
+    view->setSelectedItemId(clipTitled("shown in the pane").id());
+    settle();
+    ASSERT_NE(view->detailColumn().pane(), nullptr);
+    ASSERT_FALSE(shown.expired());
+    const QPointer<QWidget> pane = view->detailColumn().pane();
+
+    view->clearHistory();
+    // Nothing the history or its pane held is kept: not the clip, its text, nor the pane.
+    EXPECT_TRUE(eventually([&] { return pane.isNull(); }));
+    EXPECT_TRUE(shown.expired());
+}

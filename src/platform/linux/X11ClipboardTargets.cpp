@@ -46,6 +46,17 @@ void addType(MemoryPasteboard::ItemContents& item, const QString& type,
     }
 }
 
+// The text without the room its decoding reserved, one unit per UTF-8 byte, which is more than
+// a text that is not all ASCII needs: the clip keeps the text as long as it lives.
+std::optional<QString> compact(const std::optional<QString>& text) {
+    if (!text || text->capacity() <= text->size()) {
+        return text;
+    }
+    QString exact = *text;
+    exact.squeeze();
+    return exact;
+}
+
 }  // namespace
 
 bool isProtocolTarget(const QString& target) {
@@ -155,7 +166,7 @@ QList<MemoryPasteboard::ItemContents> items(const QList<Target>& targets) {
         if (target.name != uriListTarget) {
             const QString type = TypeIdentifiers::identifierForTarget(target.name);
             if (!type.isEmpty()) {
-                addType(first, type, target.text);
+                addType(first, type, compact(target.text));
             }
             continue;
         }
@@ -172,6 +183,8 @@ QList<MemoryPasteboard::ItemContents> items(const QList<Target>& targets) {
     if (first.isEmpty()) {
         return {};
     }
+    // The item lives as long as its clip: no room kept for types that will never come.
+    first.squeeze();
     return QList<MemoryPasteboard::ItemContents>{first} + more;
 }
 

@@ -195,3 +195,29 @@ TEST(KeepsnapProcess, ASecondLaunchAlwaysShowsAndActivatesTheWindow) {
         }
     }
 }
+
+TEST(KeepsnapProcess, QuitEndsWhileTheClipboardThreadWaitsOnAnOwnerThatNeverAnswers) {
+    QTemporaryDir home;
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+
+    QProcess owner;
+    owner.start(
+        qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-clipboard-owner",
+        {"--text", "UTF8_STRING", "never sent", "--hang", "*"});
+    // Once it has been asked for its text, Keepsnap's clipboard thread is waiting for the answer.
+    QByteArray said;
+    while (!said.contains("request UTF8_STRING") && owner.waitForReadyRead(5000)) {
+        said += owner.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("request UTF8_STRING")) << said.toStdString();
+
+    ASSERT_TRUE(keepsnap.typeKeys("ctrl+q"));
+    ASSERT_TRUE(keepsnap.process().waitForFinished(10000));
+    EXPECT_EQ(keepsnap.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(keepsnap.process().exitCode(), 0);
+    EXPECT_EQ(owner.state(), QProcess::Running) << "the owner never answered, and still waits";
+    owner.kill();
+    owner.waitForFinished(5000);
+}

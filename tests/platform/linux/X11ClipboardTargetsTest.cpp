@@ -79,4 +79,24 @@ TEST(X11ClipboardTargets, TargetsBecomeItems) {
     }
 }
 
+TEST(X11ClipboardTargets, AnItemKeepsItsTextWithoutCopiesOrRoomToSpare) {
+    // Decoding reserves one character for each UTF-8 byte: three for each of these.
+    const struct {
+        const char* name;
+        QByteArray utf8;
+    } cases[] = {{"ASCII", "plain words"}, {"not ASCII", "\xe6\x96\x87\xe5\xad\x97"}};
+    for (const auto& text : cases) {
+        const std::optional<QString> decoded = X11ClipboardTargets::answerText(text.utf8);
+        ASSERT_TRUE(decoded) << text.name;
+        const auto items = X11ClipboardTargets::items({{"UTF8_STRING", decoded}});
+        ASSERT_EQ(items.size(), 1) << text.name;
+        const std::optional<QString>& kept = items.front().front().second;
+        ASSERT_EQ(kept, decoded) << text.name;
+        EXPECT_EQ(kept->capacity(), kept->size()) << text.name;
+        if (decoded->capacity() == decoded->size()) {
+            EXPECT_EQ(kept->constData(), decoded->constData()) << text.name << ": copied";
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+// Memory that the application no longer uses but still holds: Qt's caches of drawn pixmaps, and
+// the heap the allocator keeps after a free for later allocations.
+namespace FreedMemory {
+
+// Empties the pixmap cache and hands the free heap back to the system. For after a large release
+// (the history cleared); a later allocation asks the system again.
+void returnToSystem();
+
+}  // namespace FreedMemory
