@@ -1,31 +1,32 @@
 #include "platform/MemoryPasteboard.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
+// An item lives as long as the clip made of it, so it keeps its contents in one block: the type
+// names are the list the pasteboard's previous item had when they are the same (a handle, not a
+// copy), and the strings of the usual one or two types sit in the item itself.
 class MemoryPasteboardItem : public SystemPasteboardItem {
 public:
-    explicit MemoryPasteboardItem(MemoryPasteboard::ItemContents contents)
-        : contents_(std::move(contents)) {}
-
-    QStringList types() const override {
-        QStringList names;
-        for (const auto& [type, string] : contents_) {
-            names.append(type);
+    MemoryPasteboardItem(QStringList types, const MemoryPasteboard::ItemContents& contents)
+        : types_(std::move(types)) {
+        strings_.reserve(contents.size());
+        for (const auto& entry : contents) {
+            strings_.append(entry.second);
         }
-        return names;
     }
 
+    QStringList types() const override { return types_; }
+
     std::optional<QString> stringForType(const QString& type) const override {
-        for (const auto& [name, string] : contents_) {
-            if (name == type) {
-                return string;
-            }
-        }
-        return std::nullopt;
+        const qsizetype index = types_.indexOf(type);
+        return index < 0 ? std::nullopt : strings_[index];
     }
 
 private:
-    const MemoryPasteboard::ItemContents contents_;
+    const QStringList types_;
+    QVarLengthArray<std::optional<QString>, 2> strings_;
 };
 
 }  // namespace
@@ -64,7 +65,15 @@ void MemoryPasteboard::replace(const QList<ItemContents>& items) {
     contents_ = items;
     items_.clear();
     for (const auto& contents : items) {
-        items_.push_back(std::make_shared<MemoryPasteboardItem>(contents));
+        QStringList types;
+        types.reserve(contents.size());
+        for (const auto& entry : contents) {
+            types.append(entry.first);
+        }
+        if (types != lastTypes_) {
+            lastTypes_ = std::move(types);
+        }
+        items_.push_back(std::make_shared<MemoryPasteboardItem>(lastTypes_, contents));
     }
     ++changeCount_;
 }

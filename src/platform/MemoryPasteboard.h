@@ -28,4 +28,6 @@ private:
     qint64 changeCount_ = 0;
     QList<ItemContents> contents_;
     std::vector<SystemPasteboardItemPtr> items_;
+    // The type names of the last item made, which the next item shares when it has the same.
+    QStringList lastTypes_;
 };

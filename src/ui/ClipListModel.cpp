@@ -19,10 +19,10 @@ ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
 ClipListModel::~ClipListModel() = default;
 
 void ClipListModel::append(ClipboardItem clip) {
-    if (titles_.append(clip.title)) {
+    if (titles_.add(clip)) {
         composeLater(clip);
     }
-    const bool shown = titles_.contains(titles_.size() - 1, codeUnits(needle_));
+    const bool shown = titles_.contains(clip, codeUnits(needle_));
     history_.push_back(std::move(clip));
     if (shown) {
         beginInsertRows({}, 0, 0);
@@ -37,10 +37,10 @@ void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
     }
     const auto found = std::lower_bound(shown_.begin(), shown_.end(), index);
     const bool wasShown = found != shown_.end() && *found == index;
-    if (titles_.moveToEnd(index, clip.title)) {
+    if (titles_.moveToEnd(history_[index], clip)) {
         composeLater(clip);
     }
-    const bool willShow = titles_.contains(titles_.size() - 1, codeUnits(needle_));
+    const bool willShow = titles_.contains(clip, codeUnits(needle_));
     const auto commit = [&] {
         history_.erase(history_.begin() + qsizetype(index));
         history_.push_back(std::move(clip));
@@ -97,11 +97,11 @@ void ClipListModel::titleComposed(const QUuid& id, const QString& composed) {
         return;
     }
     const size_t index = size_t(history_.rend() - found) - 1;
-    titles_.replace(index, composed);
+    titles_.replace(*found, composed);
     // The composed title may match the search where the title as copied did not, or the reverse.
     const auto position = std::lower_bound(shown_.begin(), shown_.end(), index);
     const bool wasShown = position != shown_.end() && *position == index;
-    const bool willShow = titles_.contains(index, codeUnits(needle_));
+    const bool willShow = titles_.contains(*found, codeUnits(needle_));
     const int row = int(shown_.end() - position) - (wasShown ? 1 : 0);
     if (willShow && !wasShown) {
         beginInsertRows({}, row, row);
@@ -132,7 +132,7 @@ void ClipListModel::setSearchText(const QString& searchText) {
     const std::u16string_view needle = codeUnits(needleForm);
     std::vector<size_t> shown;
     const auto keep = [&](size_t index) {
-        if (titles_.contains(index, needle)) {
+        if (titles_.contains(history_[index], needle)) {
             shown.push_back(index);
         }
     };

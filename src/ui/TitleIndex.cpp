@@ -6,30 +6,42 @@ QString TitleIndex::searchForm(const QString& text) {
     return CanonicalText::composed(text);
 }
 
-bool TitleIndex::append(const QString& title) {
-    // One pass over a long title: it is held as it is, composed already or to be composed
+bool TitleIndex::add(const ClipboardItem& clip) {
+    // One pass over a long title: it is searched as it is, composed already or to be composed
     // elsewhere.
-    const bool longTitle = title.size() > composedAtOnce;
-    const bool later = longTitle && !CanonicalText::isTriviallyComposed(title);
-    titles_.push_back(longTitle ? title : searchForm(title));
-    return later;
+    if (clip.title.size() > composedAtOnce) {
+        return !CanonicalText::isTriviallyComposed(clip.title);
+    }
+    QString form = searchForm(clip.title);
+    if (!form.isSharedWith(clip.title) && form != clip.title) {
+        forms_.insert(clip.id(), std::move(form));
+    }
+    return false;
 }
 
-bool TitleIndex::moveToEnd(size_t index, const QString& title) {
-    QString moved = std::move(titles_[index]);
-    titles_.erase(titles_.begin() + qsizetype(index));
-    if (moved.isSharedWith(title)) {
-        titles_.push_back(std::move(moved));  // the same title, composed already
+bool TitleIndex::moveToEnd(const ClipboardItem& old, const ClipboardItem& clip) {
+    const auto form = forms_.constFind(old.id());
+    if (old.title.isSharedWith(clip.title)) {
+        // The same title, composed already.
+        if (form != forms_.constEnd() && old.id() != clip.id()) {
+            forms_.insert(clip.id(), QString(*form));
+            forms_.remove(old.id());
+        }
         return false;
     }
-    return append(title);
+    forms_.remove(old.id());
+    return add(clip);
 }
 
-void TitleIndex::replace(size_t index, const QString& composed) {
-    titles_[index] = composed;
+void TitleIndex::replace(const ClipboardItem& clip, const QString& composed) {
+    if (composed == clip.title) {
+        forms_.remove(clip.id());
+    } else {
+        forms_.insert(clip.id(), composed);
+    }
 }
 
 void TitleIndex::clear() {
     // Assigning `{}` would keep the capacity.
-    std::vector<QString>().swap(titles_);
+    QHash<QUuid, QString>().swap(forms_);
 }

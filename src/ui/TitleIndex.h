@@ -1,17 +1,21 @@
 #pragma once
 
+#include "model/ClipboardItem.h"
+
+#include <QHash>
 #include <QString>
+#include <QUuid>
 
 #include <string_view>
-#include <vector>
 
-// The clip titles of the history, in history order, in the form they are searched in. A title
-// that is composed already shares its clip's buffer (QString's implicit sharing), so the index
-// costs one string handle a clip, not a second copy of every title.
+// The clip titles of the history in the form they are searched in. Most titles are composed
+// already and are searched in their clips: the index holds nothing for them, not even a handle,
+// as it would for every clip of a long history. Only a title whose composed form differs is held
+// here, by its clip's id.
 //
-// Titles are held composed (CanonicalText), so that a composed search text finds canonically
+// Titles are searched composed (CanonicalText), so that a composed search text finds canonically
 // equivalent titles. Composing a long title that needs it takes too long for one turn of the
-// main thread: such a title is held as it is, and the caller composes it elsewhere and hands
+// main thread: such a title is searched as it is, and the caller composes it elsewhere and hands
 // the result to replace().
 class TitleIndex {
 public:
@@ -24,23 +28,28 @@ public:
     // The form a search text or a short title is searched in.
     static QString searchForm(const QString& text);
 
-    // Each returns true when the title added is still to be composed.
-    bool append(const QString& title);
-    // Removes the title at `index` and adds `title` at the end, as the history moves a clip.
-    bool moveToEnd(size_t index, const QString& title);
-    // The composed form of the title at `index`, composed elsewhere.
-    void replace(size_t index, const QString& composed);
+    // Each returns true when the clip's title is still to be composed.
+    bool add(const ClipboardItem& clip);
+    // `clip` replaces `old`, the same clip moved to the end of the history.
+    bool moveToEnd(const ClipboardItem& old, const ClipboardItem& clip);
+    // The composed form of the clip's title, composed elsewhere.
+    void replace(const ClipboardItem& clip, const QString& composed);
     // Empties the index and gives its memory back.
     void clear();
 
-    size_t size() const { return titles_.size(); }
-    // Whether the title at `index` contains `needle`, code unit for code unit.
-    bool contains(size_t index, std::u16string_view needle) const {
-        return codeUnits(titles_[index]).find(needle) != std::u16string_view::npos;
+    // Whether the clip's title contains `needle`, code unit for code unit.
+    bool contains(const ClipboardItem& clip, std::u16string_view needle) const {
+        return codeUnits(at(clip)).find(needle) != std::u16string_view::npos;
     }
-    // The title at `index` as searched.
-    const QString& at(size_t index) const { return titles_[index]; }
+    // The clip's title as searched.
+    const QString& at(const ClipboardItem& clip) const {
+        if (forms_.isEmpty()) {
+            return clip.title;
+        }
+        const auto form = forms_.constFind(clip.id());
+        return form == forms_.constEnd() ? clip.title : *form;
+    }
 
 private:
-    std::vector<QString> titles_;
+    QHash<QUuid, QString> forms_;
 };

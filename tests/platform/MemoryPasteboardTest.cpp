@@ -35,3 +35,26 @@ TEST(MemoryPasteboard, ClearEmptiesAndWritesAddToTheFirstItem) {
               (QStringList{"public.rtf", "public.utf8-plain-text"}));
     EXPECT_EQ(pasteboard.changeCount(), 4);
 }
+
+// Every clip keeps its item for as long as it lives: the item is to hold the text it was given,
+// not a copy, and successive items with the same types one list of their names.
+TEST(MemoryPasteboard, ItemsKeepTheTextGivenAndShareTheTypeNamesOfThePrevious) {
+    MemoryPasteboard pasteboard;
+    const QString first(300, u'a');
+    const QString second(300, u'b');
+    const auto write = [&](const QString& text) {
+        pasteboard.write({{{"public.utf8-plain-text", text}, {"org.nspasteboard.source", ""}}});
+        return pasteboard.items().front();
+    };
+    const auto a = write(first);
+    const auto b = write(second);
+    EXPECT_TRUE(a->stringForType("public.utf8-plain-text")->isSharedWith(first));
+    EXPECT_TRUE(b->stringForType("public.utf8-plain-text")->isSharedWith(second));
+    EXPECT_EQ(b->stringForType("org.nspasteboard.source"), "");
+    EXPECT_EQ(b->stringForType("public.rtf"), std::nullopt);
+    EXPECT_EQ(b->types(), (QStringList{"public.utf8-plain-text", "org.nspasteboard.source"}));
+    EXPECT_TRUE(b->types().isSharedWith(a->types()));
+
+    pasteboard.write({{{"public.rtf", "{\\rtf1 x}"}}});
+    EXPECT_EQ(pasteboard.items().front()->types(), QStringList{"public.rtf"});
+}

@@ -107,3 +107,22 @@ TEST(ClipListModel, ALongTitleIsFoundByItsCanonicalFormOnceComposed) {
     model.setSearchText("cafe ");
     EXPECT_EQ(rows(model), QStringList{}) << "held composed: an e without its accent is not there";
 }
+
+// The composed form of a title that differs from it belongs to its clip: it follows the clip to
+// the top, and leaves with it.
+TEST(ClipListModel, AClipKeepsItsComposedTitleWhenMovedAndLosesItWhenCleared) {
+    ClipListModel model;
+    model.append(clipOf("cafe\u0301 one"));
+    model.append(clipOf("other"));
+    model.append(clipOf("cafe\u0301 two"));
+    model.setSearchText(QString::fromUtf8("caf\u00e9"));
+    EXPECT_EQ(rows(model), (QStringList{"cafe\u0301 two", "cafe\u0301 one"}));
+    model.moveToEnd(0, model.history()[0]);
+    EXPECT_EQ(rows(model), (QStringList{"cafe\u0301 one", "cafe\u0301 two"}));
+    model.setSearchText("cafe");
+    EXPECT_EQ(rows(model), QStringList{});
+
+    model.clear();
+    model.append(clipOf("cafe plain"));
+    EXPECT_EQ(rows(model), QStringList{"cafe plain"});
+}

@@ -1,7 +1,8 @@
 #include "platform/linux/CommandLine.h"
 
-#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,20 +15,29 @@ bool isWrapper(const QString& argument) {
         u"wish"_qs, u"nice"_qs,   u"ionice"_qs, u"nohup"_qs,  u"setsid"_qs, u"stdbuf"_qs,
     };
     // "python3.11", "perl5.36.0", "lua5.4" are their interpreters too.
-    static const QRegularExpression version(QStringLiteral("[0-9.]+$"));
-    QString name = argument.section(u'/', -1);
-    name.remove(version);
-    return wrappers.contains(name);
+    QStringView name = QStringView(argument).mid(argument.lastIndexOf(u'/') + 1);
+    while (!name.isEmpty() &&
+           ((name.back() >= u'0' && name.back() <= u'9') || name.back() == u'.')) {
+        name.chop(1);
+    }
+    return wrappers.contains(name.toString());
 }
 
+// Plain comparisons rather than regular expressions: this runs for every copy's owner.
 bool isShell(const QString& argument) {
-    static const QRegularExpression shell(QStringLiteral("^(ba|da|z|k|mk|tc|c)?sh$|^fish$"));
-    return shell.match(argument.section(u'/', -1)).hasMatch();
+    static const QSet<QString> shells = {u"sh"_qs,   u"bash"_qs, u"dash"_qs, u"zsh"_qs, u"ksh"_qs,
+                                         u"mksh"_qs, u"tcsh"_qs, u"csh"_qs,  u"fish"_qs};
+    return shells.contains(argument.section(u'/', -1));
 }
 
 bool isAssignment(const QString& argument) {
-    static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*="));
-    return assignment.match(argument).hasMatch();
+    const auto nameStart = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    const auto nameChar = [&](QChar c) { return nameStart(c) || (c >= u'0' && c <= u'9'); };
+    const qsizetype equals = argument.indexOf(u'=');
+    return equals > 0 && nameStart(argument.front()) &&
+           std::all_of(argument.begin() + 1, argument.begin() + equals, nameChar);
 }
 
 bool isNumber(const QString& argument) {

@@ -129,7 +129,11 @@ void X11Clipboard::markSource(X11ClipboardSnapshot& snapshot) {
         matcher_.emplace(DesktopEntries::shared());
     }
     if (const std::optional<QString> source = snapshot.owner.sourceMarker(*matcher_)) {
-        first.append({markerType, *source});
+        // Successive copies mostly come from one application: their clips share its name.
+        if (*source != lastSourceMarker_ || source->isNull() != lastSourceMarker_.isNull()) {
+            lastSourceMarker_ = *source;
+        }
+        first.append({markerType, lastSourceMarker_});
     }
 }
 

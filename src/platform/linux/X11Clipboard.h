@@ -60,6 +60,8 @@ private:
     QPointer<QEventLoop> initialWait_;
     // Names the owners' applications; made for the first owner that needs it.
     std::optional<ApplicationMatcher> matcher_;
+    // The source marker given last, which the next snapshot's shares when it names the same.
+    QString lastSourceMarker_;
     // Numbers the application's writes, so that a snapshot taken before the latest is dropped.
     quint64 writeSequence_ = 0;
     // Whether the application's latest write is still on the clipboard.

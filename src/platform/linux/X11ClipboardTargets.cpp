@@ -183,8 +183,6 @@ QList<MemoryPasteboard::ItemContents> items(const QList<Target>& targets) {
     if (first.isEmpty()) {
         return {};
     }
-    // The item lives as long as its clip: no room kept for types that will never come.
-    first.squeeze();
     return QList<MemoryPasteboard::ItemContents>{first} + more;
 }
 

@@ -177,6 +177,9 @@ TEST(ApplicationMatcher, CommandLinesRunTheProgramPastWrappers) {
         {{"/usr/bin/perl5.36.0", "-w", "/usr/bin/tool"}, "/usr/bin/tool"},
         {{"java", "-jar", "/opt/app/app.jar"}, "/opt/app/app.jar"},
         {{"sh", "-c", "exec FOO=1 /opt/app/run --x"}, "/opt/app/run"},
+        {{"/usr/bin/fish", "-c", "_A1=x tool"}, "tool"},
+        {{"env", "1A=b", "tool"}, "1A=b"},
+        {{"python3", "-c", "print(1)"}, "print(1)"},
         {{"/bin/bash"}, ""},
         {{}, ""},
     };
