@@ -149,7 +149,9 @@ struct Turns {
     }
 };
 
-// Turns the event loop for `ms`, one turn at a time.
+// Turns the event loop for `ms`, one turn at a time, sleeping 1 ms between turns as an idle loop
+// waits: a thread that never sleeps is on its CPU all the time, and any time the machine takes
+// that CPU away would land in one of its turns.
 void turnFor(int ms, Turns& turns) {
     QElapsedTimer clock;
     clock.start();
@@ -159,6 +161,8 @@ void turnFor(int ms, Turns& turns) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         turns.add(start, cpu);
+        const timespec nap{0, 1'000'000};
+        nanosleep(&nap, nullptr);
     }
 }
 
