@@ -16,6 +16,8 @@
 #include "ui/ContentView.h"
 #include "ui/SidebarView.h"
 
+#include "StallMeter.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,29 +84,63 @@ double processCpuMs() {
 }
 
 // The longest the main thread went without turning its event loop, from a 10 ms timer's gaps.
+// Given a StallMeter it also tells the longest gap less the machine's stalls within it, and the
+// longest stall meanwhile.
 class GapMeter : public QObject {
 public:
-    GapMeter() {
+    explicit GapMeter(const StallMeter* stalls = nullptr) : stalls_(stalls) {
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = steadyNs();
             if (last_ != 0) {
-                longestMs_ = std::max(longestMs_, double(now - last_) / 1e6 - 10);
+                const double gapMs = double(now - last_) / 1e6 - 10;
+                longestMs_ = std::max(longestMs_, gapMs);
+                // Worked out when asked: the stall meter may record a stall after this tick.
+                if (stalls_ && gapMs > 10) {
+                    longGaps_.emplace_back(last_, now);
+                } else {
+                    longestShortMs_ = std::max(longestShortMs_, gapMs);
+                }
             }
             last_ = now;
         });
         timer_.start(10);
+        reset();
     }
     void reset() {
         longestMs_ = 0;
+        longestShortMs_ = 0;
         last_ = 0;
+        longGaps_.clear();
+        since_ = steadyNs();
     }
     double longestMs() const { return longestMs_; }
+    // The longest gap less the stalls within it; the raw figure without a StallMeter.
+    double longestOwnMs() const {
+        if (!stalls_) {
+            return longestMs_;
+        }
+        double longest = longestShortMs_;
+        for (const auto& [from, to] : longGaps_) {
+            longest =
+                std::max(longest, double(to - from - stalls_->overlapNs(from, to)) / 1e6 - 10);
+        }
+        return longest;
+    }
+    double machineStallMs() const { return stalls_ ? stalls_->longestSinceMs(since_) : 0; }
+    struct Figures {
+        double raw, own, stall;
+    };
+    Figures figures() const { return {longestMs(), longestOwnMs(), machineStallMs()}; }
 
 private:
+    const StallMeter* stalls_;
     QTimer timer_;
     qint64 last_ = 0;
+    qint64 since_ = 0;
     double longestMs_ = 0;
+    double longestShortMs_ = 0;  // of the gaps not kept
+    std::vector<std::pair<qint64, qint64>> longGaps_;
 };
 
 // What the application's event loop does each time it comes back to the top: turning it from
@@ -165,6 +201,15 @@ bool goal(const char* name, bool met) {
         std::printf("GOAL MISSED: %s\n", name);
     }
     return met;
+}
+
+// The longest block since the last reset, the same less the machine's stalls within it, and the
+// machine's longest stall meanwhile; returns the second, the application's own.
+double blockFigures(const QByteArray& name, const GapMeter& gaps) {
+    figure(name.constData(), gaps.longestMs(), "ms");
+    figure(QByteArray(name + ", less stalls").constData(), gaps.longestOwnMs(), "ms");
+    figure(QByteArray(name + ": machine stall").constData(), gaps.machineStallMs(), "ms");
+    return gaps.longestOwnMs();
 }
 
 // The sequence helper: another client that takes the clipboard with a new text on request.
@@ -437,7 +482,8 @@ bool recordsSoundClip(App& app, Copier& copier, const QString& text) {
 
 int hostileInput(App& app, int stormSeconds, const QString& helper, const QString& ownerHelper) {
     Copier copier(helper);
-    GapMeter gaps;
+    const StallMeter stalls;
+    GapMeter gaps(&stalls);
     recordsSoundClip(app, copier, QStringLiteral("warm-up"));
     app.view().clearHistory();
     runUntilIdleMs();
@@ -455,8 +501,9 @@ int hostileInput(App& app, int stormSeconds, const QString& helper, const QStrin
                     QStringLiteral("never"), QStringLiteral("--hang"), QStringLiteral("*")});
         hung.waitForReadyRead(3000);
         spinFor(3000);
-        figure("hung owner: longest block", gaps.longestMs(), "ms");
-        ok = goal("hung owner: no block > 50 ms", gaps.longestMs() <= 50) && ok;
+        ok = goal("hung owner: no block > 50 ms",
+                  blockFigures("hung owner: longest block", gaps) <= 50) &&
+             ok;
         ok = goal("hung owner: next copy recorded",
                   recordsSoundClip(app, copier, QStringLiteral("after the hung owner"))) &&
              ok;
@@ -484,13 +531,13 @@ int hostileInput(App& app, int stormSeconds, const QString& helper, const QStrin
         const qint64 start = steadyNs();
         const bool seen = spinUntil([&] { return app.size() > before; }, 60'000);
         figure("100 MB owner: time to a clip", double(steadyNs() - start) / 1e6, "ms");
-        figure("100 MB owner: longest block", gaps.longestMs(), "ms");
+        const double longestBlock = blockFigures("100 MB owner: longest block", gaps);
         figure("100 MB owner: resident memory", residentMegabytes(), "MB");
         if (seen) {
             figure("100 MB owner: clip title length", double(app.newestTitle().size()), "chars");
         }
         ok = goal("100 MB owner: a clip recorded", seen) && ok;
-        ok = goal("100 MB owner: no block > 50 ms", gaps.longestMs() <= 50) && ok;
+        ok = goal("100 MB owner: no block > 50 ms", longestBlock <= 50) && ok;
         ok = goal("100 MB owner: next copy recorded",
                   recordsSoundClip(app, copier, QStringLiteral("after the big owner"))) &&
              ok;
@@ -514,9 +561,9 @@ int hostileInput(App& app, int stormSeconds, const QString& helper, const QStrin
         const bool caughtUp = spinUntil([&] { return app.newestTitle() == last; }, 3000);
         figure("storm: copies made", double(copies), "");
         figure("storm: clips recorded", double(app.size() - before), "");
-        figure("storm: longest block", gaps.longestMs(), "ms");
+        const double block = blockFigures("storm: longest block", gaps);
         ok = goal("storm: the last copy recorded", caughtUp) && ok;
-        ok = goal("storm: no block > 50 ms", gaps.longestMs() <= 50) && ok;
+        ok = goal("storm: no block > 50 ms", block <= 50) && ok;
     }
 
     const double after = residentMegabytes();
@@ -555,7 +602,8 @@ QByteArray pandocLikeRtf(qsizetype size) {
 // memory while its pane shows it.
 int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
     Copier copier(helper);
-    GapMeter gaps;
+    const StallMeter stalls;
+    GapMeter gaps(&stalls);
     recordsSoundClip(app, copier, QStringLiteral("an ordinary clip"));
     QUuid ordinary = app.view().clipboard().back().id();
     QTemporaryDir dir;
@@ -628,26 +676,29 @@ int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
                      QStringLiteral("-t"), shape.target, QStringLiteral("-quiet")});
         const bool seen = spinUntil([&] { return app.size() > before; }, 120'000);
         spinFor(stepMs);  // the pane reads and shows the clip meanwhile
-        const double arrived = gaps.longestMs();
+        const GapMeter::Figures arrived = gaps.figures();
         const double resident = residentMegabytes();
         const QUuid id = seen ? app.view().clipboard().back().id() : QUuid();
 
         gaps.reset();
         app.view().setSelectedItemId(ordinary);
         spinFor(stepMs);
-        const double left = gaps.longestMs();
+        const GapMeter::Figures left = gaps.figures();
         malloc_trim(0);
         const double residentLeft = residentMegabytes();
         gaps.reset();
         app.view().setSelectedItemId(id);
         spinFor(stepMs);
-        const double reselected = gaps.longestMs();
-        const double longest = std::max({arrived, left, reselected});
+        const GapMeter::Figures reselected = gaps.figures();
+        const double longest = std::max({arrived.own, left.own, reselected.own});
 
         std::printf("%s (%.1f MB):\n", shape.name, size);
-        figure("  longest turn: arrives", arrived, "ms");
-        figure("  longest turn: left", left, "ms");
-        figure("  longest turn: selected again", reselected, "ms");
+        for (const auto& [step, turns] : {std::pair{"arrives", arrived}, std::pair{"left", left},
+                                          std::pair{"selected again", reselected}}) {
+            std::printf(
+                "  longest turn: %-15s %7.2f ms (%.2f ms less stalls; machine stall %.2f ms)\n",
+                step, turns.raw, turns.own, turns.stall);
+        }
         figure("  resident memory before the copy", residentBefore, "MB");
         figure("  resident memory while shown", resident, "MB");
         figure("  resident memory, another clip shown", residentLeft, "MB");

@@ -5,11 +5,13 @@
 // of one core the refresh takes at one tick a second (process CPU time per tick ÷ 1 s).
 //
 // Also the longest main-thread turn while a pane is made for a clip of a hostile shape, shows it
-// and is removed (`longest_turn_ms` in wall time, `longest_turn_cpu_ms` in the main thread's CPU
-// time), and the resident memory the shown pane adds (`added_MB`).
+// and is removed (`longest_turn_ms` in wall time, `longest_turn_less_stalls_ms` without the time
+// the whole machine stood still meanwhile, `longest_turn_cpu_ms` in the main thread's CPU time),
+// and the resident memory the shown pane adds (`added_MB`).
 //
 //   cmake --build build --target DetailPaneBench && build/bench/DetailPaneBench
 #include "SampleRtf.h"
+#include "StallMeter.h"
 #include "capture/Pasteboard.h"
 #include "fakes/FakeWorkspace.h"
 #include "model/ClipboardItem.h"
@@ -131,28 +133,36 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The longest turn, in wall time and in the main thread's CPU time (which leaves out the time
-// other processes on a busy machine took the CPU away).
+// The longest turn, in wall time, in wall time less the machine's stalls within it, and in the
+// main thread's CPU time (which leaves out the time other processes on a busy machine took the CPU
+// away, but not a stall of the whole virtual machine).
 struct Turns {
+    const StallMeter* stalls = nullptr;
     double wall = 0;
+    double own = 0;
     double cpu = 0;
-    void add(const QElapsedTimer& clock, double cpuStart) {
-        wall = std::max(wall, double(clock.nsecsElapsed()) / 1e6);
+    void add(qint64 startNs, double cpuStart) {
+        const qint64 now = StallMeter::nowNs();
+        wall = std::max(wall, double(now - startNs) / 1e6);
+        own = std::max(own, double(now - startNs - stalls->overlapNs(startNs, now)) / 1e6);
         cpu = std::max(cpu, threadCpuMs() - cpuStart);
     }
 };
 
-// Turns the event loop for `ms`, one turn at a time.
+// Turns the event loop for `ms`, one turn at a time, sleeping 1 ms between turns as an idle loop
+// waits: a thread that never sleeps is on its CPU all the time, and any time the machine takes
+// that CPU away would land in one of its turns.
 void turnFor(int ms, Turns& turns) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
-        QElapsedTimer turn;
-        turn.start();
+        const qint64 start = StallMeter::nowNs();
         const double cpu = threadCpuMs();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        turns.add(turn, cpu);
+        turns.add(start, cpu);
+        const timespec nap{0, 1'000'000};
+        nanosleep(&nap, nullptr);
     }
 }
 
@@ -166,13 +176,13 @@ void showShape(benchmark::State& state, const MemoryPasteboard::ItemContents& co
     window.resize(900, 600);
     window.show();
     runUntilIdle();
-    Turns turns;
+    const StallMeter stalls;
+    Turns turns{&stalls};
     double added = 0;
     const auto showOnce = [&] {
         malloc_trim(0);
         const double before = residentMegabytes();
-        QElapsedTimer made;
-        made.start();
+        const qint64 made = StallMeter::nowNs();
         double cpu = threadCpuMs();
         QWidget* const pane = ClipboardItemView::make(item, Keys::watching(), {});
         pane->setParent(&window);
@@ -182,8 +192,7 @@ void showShape(benchmark::State& state, const MemoryPasteboard::ItemContents& co
         // Long enough for a worker to read the clip and the view to lay out what it shows.
         turnFor(1500, turns);
         added = std::max(added, residentMegabytes() - before);
-        QElapsedTimer removed;
-        removed.start();
+        const qint64 removed = StallMeter::nowNs();
         cpu = threadCpuMs();
         delete pane;
         turns.add(removed, cpu);
@@ -193,12 +202,14 @@ void showShape(benchmark::State& state, const MemoryPasteboard::ItemContents& co
     // are the `first_` figures.
     showOnce();
     state.counters["first_longest_turn_ms"] = turns.wall;
+    state.counters["first_longest_turn_less_stalls_ms"] = turns.own;
     state.counters["first_longest_turn_cpu_ms"] = turns.cpu;
-    turns = Turns{};
+    turns = Turns{&stalls};
     for (auto _ : state) {
         showOnce();
     }
     state.counters["longest_turn_ms"] = turns.wall;
+    state.counters["longest_turn_less_stalls_ms"] = turns.own;
     state.counters["longest_turn_cpu_ms"] = turns.cpu;
     Workspace::setShared(nullptr);
     state.counters["added_MB"] = added;
