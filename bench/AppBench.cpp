@@ -416,9 +416,13 @@ int historyCost(App& app, int count, const QString& helper) {
     const double startup = residentMegabytes();
     figure("resident memory at start", startup, "MB");
     residentBreakdown("at start");
-    // CPU per clip over the last half of each thousand's block ending at these counts.
+    // CPU per clip over the last half of each thousand's block ending at these counts. Each clip
+    // of the first and the last block is also timed alone: their medians are the figures, as a
+    // block's mean moves by ±20 % with what else the machine does.
     const int early = std::min(1000, count);
     std::vector<std::pair<int, double>> cpuPerClip;
+    std::vector<double> earlyClips;
+    std::vector<double> lateClips;
     double blockStart = 0;
     double residentAtEarly = 0;
     for (int i = 0; i < count; ++i) {
@@ -426,9 +430,16 @@ int historyCost(App& app, int count, const QString& helper) {
         if (clipNumber % 1000 == 501 || (early < 1000 && clipNumber == early / 2 + 1)) {
             blockStart = processCpuMs();
         }
+        const double clipStart = processCpuMs();
         if (!recordNow(app, copier, *clipboard, distinctText(i, 200))) {
             std::printf("copy %d was not recorded\n", i);
             return 1;
+        }
+        const double clipCpu = processCpuMs() - clipStart;
+        if (clipNumber > early / 2 && clipNumber <= early) {
+            earlyClips.push_back(clipCpu);
+        } else if (clipNumber > count - early / 2) {
+            lateClips.push_back(clipCpu);
         }
         if (clipNumber % 1000 == 0 || clipNumber == early) {
             const int block = clipNumber % 1000 == 0 ? 500 : early - early / 2;
@@ -452,11 +463,13 @@ int historyCost(App& app, int count, const QString& helper) {
            (filled - residentAtEarly) * 1024 / std::max(1, count - early), "kB");
     malloc_trim(0);
     figure("resident memory with the clips, trimmed", residentMegabytes(), "MB");
-    const double cpuEarly = cpuPerClip.front().second;
-    const double cpuLate = cpuPerClip.back().second;
-    figure("CPU per new clip, early", cpuEarly, "ms");
-    figure("CPU per new clip, late", cpuLate, "ms");
-    figure("CPU per new clip, late vs early", (cpuLate / cpuEarly - 1) * 100, "%");
+    figure("CPU per new clip, early (block mean)", cpuPerClip.front().second, "ms");
+    figure("CPU per new clip, late (block mean)", cpuPerClip.back().second, "ms");
+    const double cpuEarly = percentile(earlyClips, 0.5);
+    const double cpuLate = percentile(lateClips.empty() ? earlyClips : lateClips, 0.5);
+    figure("CPU per new clip, early (median)", cpuEarly, "ms");
+    figure("CPU per new clip, late (median)", cpuLate, "ms");
+    figure("CPU per new clip, late vs early (medians)", (cpuLate / cpuEarly - 1) * 100, "%");
 
     // The clear, the deletion of what the clips held and the heap's trim run on the main thread.
     GapMeter gaps;
