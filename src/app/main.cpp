@@ -6,10 +6,6 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
-#include <QThreadPool>
-
-#include <cstdio>
-#include <cstdlib>
 
 // The one place where the Linux services are put behind the platform interfaces.
 int main(int argc, char** argv) {
@@ -37,13 +33,8 @@ int main(int argc, char** argv) {
     const TerminationSignals quitOnTermination;
     keepsnap.launch();
     QApplication::exec();
+    // A worker may be stuck in a read that never returns (a FIFO, a hung network mount).
+    // Preferences are saved as they change: with one still running, the process ends here.
     DetachedWorkers::exitNowIfBusy(0);
-    // A worker may be stuck in a read that never returns (a FIFO, a hung network mount), and Qt
-    // waits for the workers when the application goes. Preferences are saved as they change:
-    // with one still running, the process ends here instead.
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
     return 0;
 }

@@ -2,9 +2,6 @@
 
 #include "platform/SymbolImage.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
-
 #include <algorithm>
 #include <string_view>
 
@@ -74,20 +71,9 @@ void ClipListModel::moveToEnd(size_t index, ClipboardItem clip) {
 }
 
 void ClipListModel::composeLater(const ClipboardItem& clip) {
-    // The model may be gone when the result arrives: it is handed over through the
-    // application, and taken only while the model lives.
-    std::weak_ptr<ClipListModel*> model = alive_;
-    QThreadPool::globalInstance()->start([model, id = clip.id(), title = clip.title] {
-        QString composed = TitleIndex::searchForm(title);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [model, id, composed = std::move(composed)] {
-                if (const auto alive = model.lock()) {
-                    (*alive)->titleComposed(id, composed);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    composers_.run(
+        [title = clip.title](std::stop_token) { return TitleIndex::searchForm(title); },
+        [this, id = clip.id()](const QString& composed) { titleComposed(id, composed); });
 }
 
 void ClipListModel::titleComposed(const QUuid& id, const QString& composed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "platform/DetachedWorkers.h"
 #include "ui/TitleIndex.h"
 
 #include <QAbstractListModel>
@@ -71,7 +72,8 @@ private:
     QString searchText_;
     // The search text composed, as titles are held.
     QString needle_;
-    std::shared_ptr<ClipListModel*> alive_ = std::make_shared<ClipListModel*>(this);
     // One symbol per clip kind, looked up once.
     mutable std::array<std::optional<QIcon>, 3> symbols_;
+    // Last, so that it goes first: no composed title is delivered to a model being destroyed.
+    DetachedWorkers composers_{this};
 };

@@ -83,13 +83,16 @@ void X11Clipboard::offerPlainTextOfRtf(X11ClipboardOffer& offer) const {
     if (!types.contains(TypeIdentifiers::rtf()) || types.contains(TypeIdentifiers::plainText())) {
         return;
     }
-    QByteArray rtf =
-        items.front()->stringForType(TypeIdentifiers::rtf()).value_or(QString()).toUtf8();
-    if (rtf.size() > largestRtfConverted) {
+    // The RTF's bytes are those already offered under its own targets.
+    const QStringList rtfTargets = TypeIdentifiers::targetsForIdentifier(TypeIdentifiers::rtf());
+    const auto rtf =
+        std::find_if(offer.targets.cbegin(), offer.targets.cend(),
+                     [&](const auto& entry) { return rtfTargets.contains(entry.first); });
+    if (rtf == offer.targets.cend() || rtf->second.size() > largestRtfConverted) {
         return;
     }
     offer.plainTextTargets = TypeIdentifiers::targetsForIdentifier(TypeIdentifiers::plainText());
-    offer.rtf = std::move(rtf);
+    offer.rtf = rtf->second;
 }
 
 void X11Clipboard::accept(X11ClipboardSnapshot snapshot) {
