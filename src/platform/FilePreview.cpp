@@ -48,17 +48,9 @@ bool isVectorImage(const QMimeType& type) {
            type.inherits(QStringLiteral("image/svg+xml-compressed"));
 }
 
-// The text of a gzip-compressed file, when it is whole and no longer than `limit`; else nothing.
+// The text of gzip-compressed bytes, when it is whole and no longer than `limit`; else nothing.
 // The decoder's own decompression has no bound: a small file can expand a thousandfold.
-std::optional<QByteArray> inflateBounded(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray packed = file.read(limit + 1);
-    if (packed.size() > limit) {
-        return std::nullopt;
-    }
+std::optional<QByteArray> inflateBounded(const QByteArray& packed, qint64 limit) {
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 16) != Z_OK) {  // 16: a gzip header
         return std::nullopt;
@@ -88,17 +80,24 @@ std::optional<QByteArray> inflateBounded(const QString& path, qint64 limit) {
     return text;
 }
 
-// A vector image is decoded whole, its whole text held as a tree, before anything is drawn.
+// A vector image is decoded whole, its whole text held as a tree, before anything is drawn: only
+// a text within the bound is given to the decoder, read here (a file that grew since it was
+// looked at is not read past the bound).
 QImage readVectorImage(const QString& path, const QMimeType& type, qint64 size, QSize bound) {
-    if (size > FilePreview::maxVectorBytes) {
+    constexpr qint64 limit = FilePreview::maxVectorBytes;
+    QFile file(path);
+    if (size > limit || !file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    if (!type.inherits(QStringLiteral("image/svg+xml-compressed"))) {
-        return readImage(path, bound);
-    }
-    std::optional<QByteArray> text = inflateBounded(path, FilePreview::maxVectorBytes);
-    if (!text) {
+    std::optional<QByteArray> text = file.read(limit + 1);
+    if (text->size() > limit) {
         return {};
+    }
+    if (type.inherits(QStringLiteral("image/svg+xml-compressed"))) {
+        text = inflateBounded(*text, limit);
+        if (!text) {
+            return {};
+        }
     }
     QBuffer buffer(&*text);
     buffer.open(QIODevice::ReadOnly);

@@ -12,14 +12,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+FilePreview readPreview(const QString& path, std::stop_token stop) {
+    return FilePreview::read(path, FilePreview::defaultBound, std::move(stop));
+}
+
+}  // namespace
+
 FilePreviewView::FilePreviewView(QWidget* parent, Maker maker)
     : QWidget(parent),
-      maker_(
-          maker
-              ? std::move(maker)
-              : [](const QString& path,
-                   std::stop_token
-                       stop) { return FilePreview::read(path, FilePreview::defaultBound, stop); }),
+      maker_(maker ? std::move(maker) : readPreview),
       textView_(new QPlainTextEdit(this)) {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,6 +49,7 @@ void FilePreviewView::setPreviewItem(const QUrl& item) {
             workers_.run(
                 [maker = maker_, path, place = std::move(*place)](std::stop_token stop) mutable {
                     FilePreview preview = maker(path, stop);
+                    // The place is free as soon as the read is over.
                     { const PreviewReadLimit::Place done = std::move(place); }
                     // A decoder's whole input and working memory (an SVG's tree) is freed by now.
                     FreedMemory::returnHeapToSystem();
