@@ -429,7 +429,7 @@ int visitEveryRow() {
     out += walk.readAllStandardOutput();
     const int rows = int(out.count("\"role\": \"list item\""));
     std::printf("  a screen reader read %d rows in %.1f s\n", rows, double(clock.elapsed()) / 1e3);
-    std::fflush(stdout);
+    residentBreakdown("after the screen reader");
     return rows;
 }
 
