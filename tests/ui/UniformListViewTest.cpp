@@ -209,4 +209,38 @@ TEST_F(UniformListViewTest, RowObjectsAreKeptForTheRecentlyVisitedRowsOnly) {
     EXPECT_EQ(again->text(QAccessible::Name), "row 0");
 }
 
+// Each persistent index is moved by every insert on top; a screen reader's walk over the rows
+// adds none, so an insert costs the same however many rows were read.
+TEST(UniformListViewAccessibility, AScreenReadersWalkLeavesNoPersistentIndexBehind) {
+    class CountingModel : public QStringListModel {
+    public:
+        using QStringListModel::QStringListModel;
+        qsizetype persistentIndexes() const { return persistentIndexList().size(); }
+    };
+    QStringList titles;
+    for (int row = 0; row < 2000; ++row) {
+        titles.append(QStringLiteral("row %1").arg(row));
+    }
+    CountingModel model(titles);
+    UniformListView view;
+    view.setModel(&model);
+    view.resize(200, 200);
+    view.show();
+    view.setCurrentIndex(model.index(3));
+    const qsizetype before = model.persistentIndexes();
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    for (int number = 0; number < list->childCount(); ++number) {
+        QAccessibleInterface* row = list->child(number);
+        ASSERT_NE(row, nullptr);
+        QAccessible::uniqueId(row);
+        ASSERT_FALSE(row->text(QAccessible::Name).isEmpty());
+        row->state();
+    }
+    EXPECT_EQ(model.persistentIndexes(), before);
+    model.insertRows(0, 1);
+    EXPECT_EQ(model.persistentIndexes(), before);
+}
+
 }  // namespace
