@@ -405,8 +405,37 @@ bool recordNow(App& app, Copier& copier, SystemPasteboard& clipboard, const QStr
     return app.newestTitle() == text;
 }
 
+// A screen reader walking the whole accessibility tree of this process (every row of the list),
+// given the walker in KEEPSNAP_BENCH_SCREEN_READER (tests/app/x11/atspi.py) and an at-spi bus.
+// The event loop turns meanwhile, as it answers the reader. Returns the rows it read, or -1.
+int visitEveryRow() {
+    const QString reader = qEnvironmentVariable("KEEPSNAP_BENCH_SCREEN_READER");
+    if (reader.isEmpty()) {
+        return -1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QProcess walk;
+    walk.start(
+        QStringLiteral("/usr/bin/python3"),
+        {reader, QString::number(QCoreApplication::applicationPid()), QStringLiteral("dump")});
+    QByteArray out;
+    spinUntil(
+        [&] {
+            out += walk.readAllStandardOutput();
+            return walk.state() == QProcess::NotRunning;
+        },
+        600'000);
+    out += walk.readAllStandardOutput();
+    const int rows = int(out.count("\"role\": \"list item\""));
+    std::printf("  a screen reader read %d rows in %.1f s\n", rows, double(clock.elapsed()) / 1e3);
+    residentBreakdown("after the screen reader");
+    return rows;
+}
+
 // What a clip costs: resident memory and CPU per clip of 200-byte distinct texts, CPU per new clip
-// early and late in the history, and what a clear gives back.
+// early and late in the history, and what a clear gives back. With a screen reader given (see
+// visitEveryRow), it reads every row before the first and before the last timed block.
 int historyCost(App& app, int count, const QString& helper) {
     Copier copier(helper);
     const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
@@ -427,6 +456,12 @@ int historyCost(App& app, int count, const QString& helper) {
     double residentAtEarly = 0;
     for (int i = 0; i < count; ++i) {
         const int clipNumber = i + 1;
+        if (clipNumber == early / 2 + 1 || clipNumber == count - early / 2 + 1) {
+            if (const int read = visitEveryRow(); read >= 0 && size_t(read) != app.size()) {
+                std::printf("the screen reader read %d rows of %zu\n", read, app.size());
+                return 1;
+            }
+        }
         if (clipNumber % 1000 == 501 || (early < 1000 && clipNumber == early / 2 + 1)) {
             blockStart = processCpuMs();
         }

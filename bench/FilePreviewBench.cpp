@@ -1,15 +1,26 @@
 // A file clip's preview is made on the main thread when the pane shows it; a 1 GB file must be
 // previewed in well under 100 ms without being read whole. `read` counts the bytes the process
 // read while previewing (from /proc/self/io).
+//
+// BM_PreviewMemory: the resident memory an SVG's preview costs, in a pane (FilePreviewView) as
+// the window makes it: before, at the peak, with the preview shown, and after the pane went. Run
+// each case in a process of its own:
+//   build/bench/FilePreviewBench --benchmark_filter='BM_PreviewMemory/0'   (1, 2 likewise)
 #include "platform/FilePreview.h"
+#include "ui/FilePreviewView.h"
 
 #include "BenchmarkMain.h"
+#include "support/Eventually.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -67,6 +78,101 @@ void BM_PreviewSparseGigabyte(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PreviewSparseGigabyte)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double statusMegabytes(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':')) {
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024;
+        }
+    }
+    return 0;
+}
+
+// Sets the peak resident memory back to the current figure.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+// An SVG picture of about `bytes` bytes: many small shapes, as a drawing exported from an editor.
+void writeSvg(const QString& path, qint64 bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"4000\">\n");
+    for (qint64 shape = 0; file.size() < bytes; ++shape) {
+        file.write(
+            QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"7\" height=\"5\" fill=\"#%3\"/>\n")
+                .arg(shape % 3990)
+                .arg((shape / 3990) % 3990)
+                .arg(shape % 0xffffff, 6, 16, QChar('0'))
+                .toLatin1());
+    }
+    file.write("</svg>\n");
+}
+
+struct SvgCase {
+    const char* label;
+    qint64 bytes;
+    bool decoderAlone;  // the decoder on a thread as the pane's worker ran it, without the bound
+};
+
+const SvgCase svgCases[] = {
+    {"40 MB SVG in a pane", 40 * 1024 * 1024, false},
+    {"7.5 MB SVG in a pane", 15 * 512 * 1024, false},
+    {"40 MB SVG, decoder alone (no bound, no trim)", 40 * 1024 * 1024, true},
+};
+
+void BM_PreviewMemory(benchmark::State& state) {
+    const SvgCase& spec = svgCases[state.range(0)];
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drawing.svg");
+    writeSvg(path, spec.bytes);
+    state.SetLabel(spec.label);
+    double before = 0;
+    double peak = 0;
+    double shown = 0;
+    double gone = 0;
+    for (auto _ : state) {
+        before = statusMegabytes("VmRSS");
+        resetPeak();
+        if (spec.decoderAlone) {
+            QImage image;
+            std::thread([&] {
+                QImageReader reader(path);
+                reader.setScaledSize(
+                    reader.size().scaled(FilePreview::defaultBound, Qt::KeepAspectRatio));
+                image = reader.read();
+            }).join();
+            shown = statusMegabytes("VmRSS");
+            image = QImage();
+        } else {
+            auto view = std::make_unique<FilePreviewView>();
+            view->setPreviewItem(QUrl::fromLocalFile(path));
+            eventually([&] { return view->preview().has_value(); }, 120'000);
+            // The worker trims the heap after it delivered.
+            QTest::qWait(200);
+            shown = statusMegabytes("VmRSS");
+            view.reset();
+        }
+        QTest::qWait(200);
+        gone = statusMegabytes("VmRSS");
+        peak = statusMegabytes("VmHWM");
+    }
+    state.counters["MB_before"] = before;
+    state.counters["MB_peak"] = peak;
+    state.counters["MB_shown"] = shown;
+    state.counters["MB_gone"] = gone;
+}
+BENCHMARK(BM_PreviewMemory)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

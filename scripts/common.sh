@@ -4,7 +4,7 @@
 KEEPSNAP_PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libqt6svg6
-    libglib2.0-dev libicu-dev libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev libxcb-randr0-dev
+    libglib2.0-dev libicu-dev zlib1g-dev libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev libxcb-randr0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox xclip xdotool x11-utils imagemagick
     dbus-x11 at-spi2-core python3 python3-pyatspi adwaita-icon-theme

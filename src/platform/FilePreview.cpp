@@ -3,12 +3,18 @@
 #include "platform/BoundedFile.h"
 #include "platform/FileDate.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStringDecoder>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <optional>
 
 #ifdef KEEPSNAP_HAVE_QT_PDF
 #include <QPdfDocument>
@@ -18,8 +24,7 @@ namespace {
 
 constexpr qint64 sniffedBytes = 16 * 1024;
 
-QImage readImage(const QString& path, QSize bound) {
-    QImageReader reader(path);
+QImage readImage(QImageReader& reader, QSize bound) {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     // JPEG decodes straight to a smaller size; other formats are decoded whole, then scaled.
@@ -31,6 +36,73 @@ QImage readImage(const QString& path, QSize bound) {
         reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
     }
     return reader.read();
+}
+
+QImage readImage(const QString& path, QSize bound) {
+    QImageReader reader(path);
+    return readImage(reader, bound);
+}
+
+bool isVectorImage(const QMimeType& type) {
+    return type.inherits(QStringLiteral("image/svg+xml")) ||
+           type.inherits(QStringLiteral("image/svg+xml-compressed"));
+}
+
+// The text of gzip-compressed bytes, when it is whole and no longer than `limit`; else nothing.
+// The decoder's own decompression has no bound: a small file can expand a thousandfold.
+std::optional<QByteArray> inflateBounded(const QByteArray& packed, qint64 limit) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) {  // 16: a gzip header
+        return std::nullopt;
+    }
+    QByteArray text(qsizetype(std::min<qint64>(limit + 1, 4 * packed.size() + 4096)),
+                    Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (stream.total_out == uLong(text.size())) {
+            if (text.size() > limit) {
+                break;
+            }
+            text.resize(qsizetype(std::min<qint64>(limit + 1, 2 * text.size())));
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(text.data()) + stream.total_out;
+        stream.avail_out = uInt(text.size() - qsizetype(stream.total_out));
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    const qint64 length = qint64(stream.total_out);
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || length > limit) {
+        return std::nullopt;
+    }
+    text.truncate(qsizetype(length));
+    return text;
+}
+
+// A vector image is decoded whole, its whole text held as a tree, before anything is drawn: only
+// a text within the bound is given to the decoder, read here (a file that grew since it was
+// looked at is not read past the bound).
+QImage readVectorImage(const QString& path, const QMimeType& type, qint64 size, QSize bound) {
+    constexpr qint64 limit = FilePreview::maxVectorBytes;
+    QFile file(path);
+    if (size > limit || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    std::optional<QByteArray> text = file.read(limit + 1);
+    if (text->size() > limit) {
+        return {};
+    }
+    if (type.inherits(QStringLiteral("image/svg+xml-compressed"))) {
+        text = inflateBounded(*text, limit);
+        if (!text) {
+            return {};
+        }
+    }
+    QBuffer buffer(&*text);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    return readImage(reader, bound);
 }
 
 QImage renderFirstPage([[maybe_unused]] const QString& path, [[maybe_unused]] QSize bound) {
@@ -73,9 +145,10 @@ void readText(const QString& path, FilePreview& preview) {
     }
 }
 
-void countItems(const QString& path, FilePreview& preview) {
+void countItems(const QString& path, FilePreview& preview, const std::stop_token& stop) {
     QDirIterator items(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (preview.itemCount < FilePreview::maxFolderItems && items.hasNext()) {
+    while (preview.itemCount < FilePreview::maxFolderItems && !stop.stop_requested() &&
+           items.hasNext()) {
         items.next();
         ++preview.itemCount;
     }
@@ -112,7 +185,19 @@ void FilePreview::resolveIcon() {
     icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
 }
 
-FilePreview FilePreview::read(const QString& path, QSize bound) {
+FilePreview FilePreview::unread(const QString& path) {
+    FilePreview preview;
+    const QFileInfo info(path);  // its name only: nothing here reaches the file
+    preview.name = info.fileName().isEmpty() ? path : info.fileName();
+    preview.mimeType = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    preview.size = -1;
+    return preview;
+}
+
+FilePreview FilePreview::read(const QString& path, QSize bound, std::stop_token stop) {
+    if (stop.stop_requested()) {
+        return unread(path);
+    }
     FilePreview preview;
     const QFileInfo info(path);
     preview.name = info.fileName().isEmpty() ? path : info.fileName();
@@ -122,18 +207,23 @@ FilePreview FilePreview::read(const QString& path, QSize bound) {
     if (info.isDir()) {
         preview.kind = Kind::folder;
         preview.mimeType = QStringLiteral("inode/directory");
-        countItems(path, preview);
+        countItems(path, preview, stop);
         return preview;
     }
 
     const QMimeType type = sniffType(info);
     preview.mimeType = type.name();
-    if (!info.isFile() || !info.isReadable()) {
+    if (!info.isFile() || !info.isReadable() || stop.stop_requested()) {
         return preview;
     }
     if (type.inherits(QStringLiteral("application/pdf"))) {
-        preview.image = renderFirstPage(path, bound);
+        if (preview.size <= maxDocumentBytes) {
+            preview.image = renderFirstPage(path, bound);
+        }
         preview.kind = preview.image.isNull() ? Kind::other : Kind::document;
+    } else if (isVectorImage(type)) {
+        preview.image = readVectorImage(path, type, preview.size, bound);
+        preview.kind = preview.image.isNull() ? Kind::other : Kind::image;
     } else if (QImageReader::supportedMimeTypes().contains(type.name().toLatin1())) {
         preview.image = readImage(path, bound);
         preview.kind = preview.image.isNull() ? Kind::other : Kind::image;

@@ -8,4 +8,8 @@ namespace FreedMemory {
 // (the history cleared); a later allocation asks the system again.
 void returnToSystem();
 
+// Hands the free heap of every thread back to the system, the pixmap cache left as it is: safe on
+// any thread. For after a large transient use (a preview's decoder).
+void returnHeapToSystem();
+
 }  // namespace FreedMemory

@@ -2,6 +2,8 @@
 
 #include "platform/SymbolImage.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <string_view>
 
@@ -9,6 +11,42 @@ bool titleMatchesSearch(const QString& title, const QString& searchText) {
     return TitleIndex::codeUnits(TitleIndex::searchForm(title))
                .find(TitleIndex::codeUnits(TitleIndex::searchForm(searchText))) !=
            std::u16string_view::npos;
+}
+
+QString rowAccessibleName(const QString& title) {
+    // Blank lines before the text are skipped, as the row shows them as spaces; a title that is
+    // blank for longer than this reads as blank.
+    constexpr qsizetype lookedAt = 4 * 1024;
+    const auto isBreak = [](QChar character) {
+        return character == u'\n' || character == u'\r' || character == QChar::LineSeparator ||
+               character == QChar::ParagraphSeparator;
+    };
+    const QStringView head = QStringView(title).left(lookedAt);
+    qsizetype start = 0;
+    while (start < head.size() && head[start].isSpace()) {
+        ++start;
+    }
+    if (start == head.size()) {
+        return {};
+    }
+    qsizetype end = start;
+    const qsizetype limit = std::min(head.size(), start + maxAccessibleNameLength + 1);
+    while (end < limit && !isBreak(head[end])) {
+        ++end;
+    }
+    if (end - start <= maxAccessibleNameLength) {
+        return head.mid(start, end - start).trimmed().toString();
+    }
+    // Cut where a character ends: never between a letter and its accent or in a surrogate pair.
+    QString line =
+        head.mid(start, std::min(head.size() - start, maxAccessibleNameLength + 16)).toString();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    characters.setPosition(maxAccessibleNameLength);
+    if (!characters.isAtBoundary()) {
+        characters.toPreviousBoundary();
+    }
+    line.truncate(std::max<qsizetype>(0, characters.position()));
+    return line.trimmed() + QChar(0x2026);
 }
 
 ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -166,8 +204,9 @@ QVariant ClipListModel::data(const QModelIndex& index, int role) const {
     const ClipboardItem& clip = clipAt(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return clip.title;
+        case Qt::AccessibleTextRole:
+            return rowAccessibleName(clip.title);
         case Qt::DecorationRole:
             return symbol(clip.itemType);
         case IdRole:

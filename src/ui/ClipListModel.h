@@ -19,6 +19,12 @@
 // text matches: "é" typed as one character finds it spelled as "e" and a combining accent.
 bool titleMatchesSearch(const QString& title, const QString& searchText);
 
+// What a screen reader reads for a row: the title's first line that has text, cut at about
+// `maxAccessibleNameLength` characters (never inside a character) and then marked with "…". The
+// whole title may be a document of megabytes; only its beginning is looked at.
+QString rowAccessibleName(const QString& title);
+inline constexpr qsizetype maxAccessibleNameLength = 200;
+
 // The clip history (oldest first) and the sidebar's rows over it: newest first, only the clips
 // whose title matches the search text. Row 0 is the newest clip shown; its badge is 1.
 //

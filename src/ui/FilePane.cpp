@@ -17,7 +17,7 @@ FilePane::FilePane(QUrl location, QWidget* parent)
       location_(std::move(location)),
       pathTitle_(new QLabel(tr("File path:"), this)),
       path_(new QLabel(this)),
-      showInFinderButton_(new QPushButton(tr("Show in Finder"), this)) {
+      showInFinderButton_(new QPushButton(tr("Show in File Manager"), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

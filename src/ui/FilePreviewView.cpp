@@ -1,6 +1,8 @@
 #include "ui/FilePreviewView.h"
 
+#include "platform/FreedMemory.h"
 #include "ui/AspectFit.h"
+#include "ui/PreviewReadLimit.h"
 #include "ui/ShownText.h"
 
 #include <QEvent>
@@ -10,10 +12,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+FilePreview readPreview(const QString& path, std::stop_token stop) {
+    return FilePreview::read(path, FilePreview::defaultBound, std::move(stop));
+}
+
+}  // namespace
+
 FilePreviewView::FilePreviewView(QWidget* parent, Maker maker)
     : QWidget(parent),
-      maker_(maker ? std::move(maker)
-                   : [](const QString& path) { return FilePreview::read(path); }),
+      maker_(maker ? std::move(maker) : readPreview),
       textView_(new QPlainTextEdit(this)) {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,18 +40,51 @@ void FilePreviewView::setPreviewItem(const QUrl& item) {
     item_ = item;
     closed_ = false;
     ++generation_;
-    preview_.reset();
+    dropPreview();
     pending_ = item.isLocalFile();
     if (pending_) {
-        ++previewsStarted_;
-        workers_.run(
-            [maker = maker_, path = item.toLocalFile()](std::stop_token) { return maker(path); },
-            [this, generation = generation_](FilePreview preview) {
-                showPreview(generation, std::move(preview));
-            });
+        const QString path = item.toLocalFile();
+        if (std::optional<PreviewReadLimit::Place> place = PreviewReadLimit::shared().take(path)) {
+            ++previewsStarted_;
+            workers_.run(
+                [maker = maker_, path, place = std::move(*place)](std::stop_token stop) mutable {
+                    FilePreview preview = maker(path, stop);
+                    // The place is free as soon as the read is over.
+                    { const PreviewReadLimit::Place done = std::move(place); }
+                    // A decoder's whole input and working memory (an SVG's tree) is freed by now.
+                    FreedMemory::returnHeapToSystem();
+                    return preview;
+                },
+                [this, generation = generation_](FilePreview preview) {
+                    showPreview(generation, std::move(preview));
+                });
+        } else {
+            ++previewsUnread_;
+            pending_ = false;
+            preview_ = FilePreview::unread(path);
+            preview_->resolveIcon();
+        }
     }
     showText();
     update();
+}
+
+FilePreviewView::~FilePreviewView() {
+    dropPreview();
+}
+
+void FilePreviewView::dropPreview() {
+    const bool heldImage = preview_ && !preview_->image.isNull();
+    preview_.reset();
+    if (heldImage) {
+        // Off this thread: a trim walks the whole heap.
+        workers_.run(
+            [](std::stop_token) {
+                FreedMemory::returnHeapToSystem();
+                return 0;
+            },
+            [](int) {});
+    }
 }
 
 void FilePreviewView::showPreview(int generation, FilePreview preview) {
@@ -68,7 +110,7 @@ void FilePreviewView::closePreview() {
     closed_ = true;
     ++generation_;
     pending_ = false;
-    preview_.reset();
+    dropPreview();
     textView_->clear();
     textView_->hide();
     update();

@@ -18,15 +18,19 @@ class QPlainTextEdit;
 //
 // The preview is made on a worker thread, once an item, and shown when it is ready: reading the
 // file may take long or never end. A preview that comes back after the view has moved on to
-// another item, or was closed, is dropped.
+// another item, or was closed, is dropped. While the file is being read for another preview, or
+// while PreviewReadLimit's every place is taken by reads that have not ended (blocked ones, as
+// likely as not), the item is shown at once as what its name tells, without reading it.
 class FilePreviewView : public QWidget {
     Q_OBJECT
 
 public:
-    // Makes the preview of a file; runs on a worker thread.
-    using Maker = std::function<FilePreview(const QString& path)>;
+    // Makes the preview of a file; runs on a worker thread, and is asked to stop when the view
+    // goes.
+    using Maker = std::function<FilePreview(const QString& path, std::stop_token stop)>;
 
     explicit FilePreviewView(QWidget* parent = nullptr, Maker maker = {});
+    ~FilePreviewView() override;
 
     // Any URL; only a local file has a preview, other items show nothing.
     void setPreviewItem(const QUrl& item);
@@ -36,9 +40,11 @@ public:
     // Null until the preview is ready.
     const std::optional<FilePreview>& preview() const { return preview_; }
     bool isPreviewPending() const { return pending_; }
-    // Previews asked of the worker, and those that came back too late to be shown.
+    // Previews asked of the worker, those that came back too late to be shown, and those shown
+    // without reading the file as no read could be started.
     int previewsStarted() const { return previewsStarted_; }
     int previewsDropped() const { return previewsDropped_; }
+    int previewsUnread() const { return previewsUnread_; }
 
     void setShouldCloseWithWindow(bool close) { shouldCloseWithWindow_ = close; }
     bool shouldCloseWithWindow() const { return shouldCloseWithWindow_; }
@@ -56,6 +62,8 @@ private:
     QString details() const;
     void showPreview(int generation, FilePreview preview);
     void showText();
+    // Drops the preview shown; what a picture held goes back to the system.
+    void dropPreview();
 
     const Maker maker_;
     QUrl item_;
@@ -64,6 +72,7 @@ private:
     bool pending_ = false;
     int previewsStarted_ = 0;
     int previewsDropped_ = 0;
+    int previewsUnread_ = 0;
     std::optional<FilePreview> preview_;
     QPlainTextEdit* textView_;
     QPointer<QWidget> watchedWindow_;

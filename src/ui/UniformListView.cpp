@@ -1,5 +1,7 @@
 #include "ui/UniformListView.h"
 
+#include "ui/UniformListAccessible.h"
+
 #include <QAccessible>
 #include <QHoverEvent>
 #include <QPainter>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 UniformListView::UniformListView(QWidget* parent) : QListView(parent) {
+    UniformListAccessible::install();
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: keepsnap-blocked-preview FIFO\n");
         return 2;
     }
-    FilePreviewView view(nullptr, [](const QString& path) {
+    FilePreviewView view(nullptr, [](const QString& path, std::stop_token) {
         std::printf("blocked\n");
         std::fflush(stdout);
         QFile fifo(path);

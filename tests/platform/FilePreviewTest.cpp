@@ -12,6 +12,10 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
+#include <stop_token>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& contents) {
@@ -32,6 +36,23 @@ qint64 bytesReadByProcess() {
         }
     }
     return -1;
+}
+
+void writeGzip(const QString& path, const QByteArray& contents) {
+    gzFile file = gzopen(QFile::encodeName(path).constData(), "wb9");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(gzwrite(file, contents.constData(), unsigned(contents.size())), contents.size());
+    ASSERT_EQ(gzclose(file), Z_OK);
+}
+
+// An SVG picture of `bytes` bytes: a square, then a comment as long as it takes.
+QByteArray svgOfSize(qint64 bytes) {
+    QByteArray svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
+        "<rect width=\"40\" height=\"40\" fill=\"red\"/><!--";
+    const QByteArray end = "--></svg>\n";
+    svg.append(QByteArray(std::max<qint64>(0, bytes - svg.size() - end.size()), ' '));
+    return svg + end;
 }
 
 class FilePreviewTest : public testing::Test {
@@ -190,6 +211,95 @@ TEST_F(FilePreviewTest, ReadsABoundedPartOfAHugeFile) {
         }
         QFile::remove(path(name));
     }
+}
+
+// A vector picture or a PDF is decoded whole, at a cost that grows with the file however small
+// the preview: past its input bound (an SVG's text once decompressed) it is shown as its type.
+TEST_F(FilePreviewTest, AVectorPictureIsPreviewedOnlyUpToItsInputBound) {
+    constexpr qint64 bound = FilePreview::maxVectorBytes;
+    const QByteArray small = svgOfSize(4096);
+    const QByteArray large = svgOfSize(bound + 1);
+    writeFile(path("small.svg"), small);
+    writeFile(path("at-bound.svg"), svgOfSize(bound));
+    writeFile(path("large.svg"), large);
+    writeGzip(path("small.svgz"), small);
+    writeGzip(path("at-bound.svgz"), svgOfSize(bound));
+    writeGzip(path("bomb.svgz"), large);  // a few kB that decompress past the bound
+    QByteArray packed;
+    {
+        writeGzip(path("whole.svgz"), small);
+        QFile whole(path("whole.svgz"));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        packed = whole.readAll();
+    }
+    writeFile(path("cut.svgz"), packed.left(packed.size() / 2));
+    const struct {
+        const char* name;
+        FilePreview::Kind kind;
+    } cases[] = {
+        {"small.svg", FilePreview::Kind::image},     {"at-bound.svg", FilePreview::Kind::image},
+        {"large.svg", FilePreview::Kind::other},     {"small.svgz", FilePreview::Kind::image},
+        {"at-bound.svgz", FilePreview::Kind::image}, {"bomb.svgz", FilePreview::Kind::other},
+        {"cut.svgz", FilePreview::Kind::other},
+    };
+    for (const auto& test : cases) {
+        const qint64 before = bytesReadByProcess();
+        const FilePreview preview = FilePreview::read(path(test.name), QSize(20, 20));
+        const qint64 read = bytesReadByProcess() - before;
+        EXPECT_EQ(preview.kind, test.kind) << test.name;
+        EXPECT_EQ(preview.name, test.name);
+        if (test.kind == FilePreview::Kind::image) {
+            EXPECT_EQ(preview.image.size(), QSize(20, 20)) << test.name;
+            EXPECT_EQ(preview.image.pixelColor(10, 10), QColor(Qt::red)) << test.name;
+        } else {
+            EXPECT_TRUE(preview.image.isNull()) << test.name;
+            EXPECT_LT(read, 1024 * 1024) << test.name << ": the file was read";
+        }
+    }
+}
+
+TEST_F(FilePreviewTest, APdfPastItsInputBoundIsNotRendered) {
+    {
+        QPdfWriter writer(path("doc.pdf"));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "page");
+    }
+    QFile pdf(path("doc.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadWrite));
+    const qint64 pdfSize = pdf.size();
+    EXPECT_EQ(FilePreview::read(path("doc.pdf"), QSize(50, 50)).kind, FilePreview::Kind::document);
+    // Trailing bytes after a PDF's end are ignored by its readers: the same page, a larger file.
+    ASSERT_TRUE(pdf.resize(FilePreview::maxDocumentBytes + 1));
+    pdf.close();
+    const qint64 before = bytesReadByProcess();
+    const FilePreview large = FilePreview::read(path("doc.pdf"), QSize(50, 50));
+    EXPECT_EQ(large.kind, FilePreview::Kind::other);
+    EXPECT_TRUE(large.image.isNull());
+    EXPECT_LT(bytesReadByProcess() - before, 1024 * 1024);
+    EXPECT_GT(FilePreview::maxDocumentBytes + 1, pdfSize);
+}
+
+// A read asked to stop before it starts touches nothing; an item without reading is its name and
+// the type its name tells.
+TEST_F(FilePreviewTest, AStoppedReadAndAnUnreadItemTellOnlyTheName) {
+    QDir(dir.path()).mkdir("folder");
+    writeFile(path("folder/a.txt"), "a");
+    writeFile(path("notes.txt"), "some notes");
+    std::stop_source stop;
+    stop.request_stop();
+    for (const char* name : {"folder", "notes.txt"}) {
+        const FilePreview stopped = FilePreview::read(path(name), QSize(20, 20), stop.get_token());
+        EXPECT_EQ(stopped.kind, FilePreview::Kind::other) << name;
+        EXPECT_EQ(stopped.name, name);
+        EXPECT_EQ(stopped.itemCount, 0) << name;
+        EXPECT_TRUE(stopped.text.isEmpty()) << name;
+    }
+    const FilePreview unread = FilePreview::unread(path("notes.txt"));
+    EXPECT_EQ(unread.name, "notes.txt");
+    EXPECT_EQ(unread.mimeType, "text/plain");
+    EXPECT_EQ(unread.size, -1) << "not looked at";
+    EXPECT_FALSE(unread.modified.isValid());
+    EXPECT_EQ(FilePreview::unread("/no/such/place/x.png").mimeType, "image/png");
 }
 
 }  // namespace

@@ -126,3 +126,36 @@ TEST(ClipListModel, AClipKeepsItsComposedTitleWhenMovedAndLosesItWhenCleared) {
     model.append(clipOf("cafe plain"));
     EXPECT_EQ(rows(model), QStringList{"cafe plain"});
 }
+
+// A row is read by its first line with text, cut near 200 characters where a character ends.
+TEST(ClipListModel, ARowIsReadByTheFirstLineOfItsTitleCutAtACharacter) {
+    const QString a199(199, 'a');
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* what;
+        QString title;
+        QString name;
+    } cases[] = {
+        {"one line", "hello world", "hello world"},
+        {"several lines", "first\nsecond\nthird", "first"},
+        {"other breaks", QString("one") + QChar::ParagraphSeparator + "two\r\nthree", "one"},
+        {"blank lines first", "\n \r\n\t  text here  \nmore", "text here"},
+        {"blank only", " \n\n\t ", ""},
+        {"empty", "", ""},
+        {"exactly 200", QString(200, 'x') + "\nnext", QString(200, 'x')},
+        {"201 in one line", QString(201, 'x'), QString(200, 'x') + ellipsis},
+        {"a whole document in one line", QString(385'014, 'y'), QString(200, 'y') + ellipsis},
+        {"an accent across the cut", a199 + "e" + QChar(0x0301) + QString(50, 'x'),
+         a199 + ellipsis},
+        {"a surrogate pair across the cut", a199 + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail",
+         a199 + ellipsis},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(rowAccessibleName(test.title), test.name) << test.what;
+    }
+
+    ClipListModel model;
+    model.append(clipOf("line one\nline two"));
+    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), "line one");
+    EXPECT_EQ(model.index(0).data().toString(), "line one\nline two") << "the row shows it all";
+}

@@ -175,7 +175,7 @@ TEST_F(FilePaneTest, ShowsThePreviewThePathAndRevealsTheFile) {
     EXPECT_TRUE(filePane->pathTitle().font().bold());
     EXPECT_EQ(filePane->path().text(), path) << "the path, not the URL's text";
     EXPECT_EQ(filePane->path().textFormat(), Qt::PlainText);
-    EXPECT_EQ(filePane->showInFinderButton().text(), "Show in Finder");
+    EXPECT_EQ(filePane->showInFinderButton().text(), "Show in File Manager");
 
     // A file clip offers no copy back and no toggle.
     EXPECT_FALSE(view.detailToolbar().copyBackButton().isEnabled());

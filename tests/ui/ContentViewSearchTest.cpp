@@ -76,7 +76,7 @@ TEST_F(ContentViewSearch, NarrowingAndWideningTheSearchAndTheSearchFieldFollowTh
     }
 }
 
-TEST_F(ContentViewSearch, RowsShowTheTitleVerbatimAsTheirAccessibleName) {
+TEST_F(ContentViewSearch, RowsShowTheTitleVerbatimAndAreNamedByItsFirstLineVerbatim) {
     makeView();
     copy("%1 <b>not bold</b>\nsecond line");
     copyItems({{{"public.png", std::nullopt}}});
@@ -85,7 +85,7 @@ TEST_F(ContentViewSearch, RowsShowTheTitleVerbatimAsTheirAccessibleName) {
     const QModelIndex unknown = model.index(0, 0);
     const QModelIndex text = model.index(1, 0);
     EXPECT_EQ(text.data(Qt::DisplayRole).toString(), "%1 <b>not bold</b>\nsecond line");
-    EXPECT_EQ(text.data(Qt::AccessibleTextRole).toString(), "%1 <b>not bold</b>\nsecond line");
+    EXPECT_EQ(text.data(Qt::AccessibleTextRole).toString(), "%1 <b>not bold</b>");
     EXPECT_EQ(unknown.data(Qt::AccessibleTextRole).toString(), "Unknown");
     EXPECT_EQ(text.data(ClipListModel::IdRole).toUuid(), view->clipboard().front().id());
 }

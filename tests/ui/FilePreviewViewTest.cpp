@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "support/Eventually.h"
+#include "ui/PreviewReadLimit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,7 +27,7 @@ struct HeldMaker {
     std::shared_ptr<std::atomic<int>> made = std::make_shared<std::atomic<int>>(0);
 
     FilePreviewView::Maker maker() const {
-        return [released = released, made = made](const QString& path) {
+        return [released = released, made = made](const QString& path, std::stop_token) {
             FilePreview preview;
             preview.name = QFileInfo(path).fileName();
             if (preview.name == "slow") {
@@ -47,6 +48,91 @@ bool fifoHasReader(const QString& path) {
         return true;
     }
     return errno != ENXIO;
+}
+
+// Threads of this process now.
+int threadCount() {
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Opens the FIFO for writing and closes it: a reader blocked in open(2) on it goes on.
+bool releaseReader(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Every selection of a file whose read blocks (a hung network mount; here a FIFO nobody writes,
+// which blocks open(2)) used to leave one more thread behind. Reads that have not ended are
+// capped, one a file: past that, a pane shows the file at once without reading it.
+TEST(FilePreviewView, BlockedReadsAreCappedAndOneAFileAndWhatComesPastIsShownAtOnce) {
+    QTemporaryDir dir;
+    std::vector<QString> fifos;
+    for (int number = 0; number < 8; ++number) {
+        fifos.push_back(dir.filePath(QStringLiteral("hung-%1.png").arg(number)));
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifos.back()).constData(), 0600), 0);
+    }
+    const auto opens = std::make_shared<std::atomic<int>>(0);
+    const FilePreviewView::Maker blocking = [opens](const QString& path, std::stop_token stop) {
+        ++*opens;
+        QFile fifo(path);
+        fifo.open(QIODevice::ReadOnly);  // waits for a writer
+        return FilePreview::read(path, FilePreview::defaultBound, stop);
+    };
+    const int threadsBefore = threadCount();
+
+    // Each file selected twice, each time in a pane of its own that then goes, as the window's
+    // panes do when another clip is selected.
+    int shownAtOnce = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& fifo : fifos) {
+            FilePreviewView view(nullptr, blocking);
+            view.setPreviewItem(QUrl::fromLocalFile(fifo));
+            if (view.previewsUnread() == 1) {
+                ++shownAtOnce;
+                ASSERT_TRUE(view.preview().has_value());
+                EXPECT_FALSE(view.isPreviewPending());
+                EXPECT_EQ(view.preview()->name, QFileInfo(fifo).fileName());
+                EXPECT_EQ(view.preview()->mimeType, "image/png") << "as its name tells";
+                EXPECT_EQ(view.previewsStarted(), 0);
+            } else {
+                EXPECT_EQ(view.previewsStarted(), 1);
+                EXPECT_TRUE(view.isPreviewPending());
+            }
+        }
+    }
+    EXPECT_EQ(shownAtOnce, 2 * int(fifos.size()) - int(PreviewReadLimit::maxRunning));
+    ASSERT_TRUE(eventually([&] { return *opens == int(PreviewReadLimit::maxRunning); }));
+    EXPECT_EQ(PreviewReadLimit::shared().running(), PreviewReadLimit::maxRunning);
+    EXPECT_LE(threadCount(), threadsBefore + int(PreviewReadLimit::maxRunning));
+
+    // Once the reads end, their places are free again and their threads gone.
+    for (size_t number = 0; number < PreviewReadLimit::maxRunning; ++number) {
+        EXPECT_TRUE(eventually([&] { return releaseReader(fifos[number]); })) << number;
+    }
+    EXPECT_TRUE(eventually([&] { return PreviewReadLimit::shared().running() == 0; }));
+    EXPECT_TRUE(eventually([&] { return threadCount() <= threadsBefore; }))
+        << threadCount() << " threads, " << threadsBefore << " before";
+
+    // With places free, a file already being read is still not read a second time.
+    FilePreviewView first(nullptr, blocking);
+    first.setPreviewItem(QUrl::fromLocalFile(fifos.back()));
+    EXPECT_EQ(first.previewsStarted(), 1);
+    FilePreviewView second(nullptr, blocking);
+    second.setPreviewItem(QUrl::fromLocalFile(fifos.back()));
+    EXPECT_EQ(second.previewsStarted(), 0);
+    EXPECT_EQ(second.previewsUnread(), 1);
+    FilePreviewView other(nullptr, blocking);
+    other.setPreviewItem(QUrl::fromLocalFile(fifos.front()));
+    EXPECT_EQ(other.previewsStarted(), 1);
+    for (const QString& fifo : {fifos.back(), fifos.front()}) {
+        EXPECT_TRUE(eventually([&] { return releaseReader(fifo); }));
+    }
+    EXPECT_TRUE(eventually([&] { return first.preview().has_value(); }));
+    EXPECT_TRUE(eventually([&] { return PreviewReadLimit::shared().running() == 0; }));
 }
 
 TEST(FilePreviewView, APreviewThatComesBackAfterTheViewMovedOnIsDropped) {

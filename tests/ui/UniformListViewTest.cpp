@@ -1,9 +1,12 @@
 #include "ui/UniformListView.h"
 
+#include "ui/UniformListAccessible.h"
+
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -127,6 +130,117 @@ TEST_F(UniformListViewTest, KeysAndClicksMoveTheSelection) {
     view.scrollTo(row(700), QAbstractItemView::PositionAtTop);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(row(702)).center());
     EXPECT_EQ(view.selectionModel()->selectedIndexes(), QModelIndexList{row(702)});
+}
+
+// The list answers for rows by their place: whatever is at a place now is what it reads, and an
+// insert on top touches no row a screen reader was given.
+TEST_F(UniformListViewTest, AssistiveTechnologiesSeeEachRowByItsPlace) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(dynamic_cast<UniformListAccessible*>(list), nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), 1000);
+
+    QAccessibleInterface* fifth = list->child(5);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(fifth->role(), QAccessible::ListItem);
+    EXPECT_EQ(fifth->text(QAccessible::Name), "row 5");
+    EXPECT_EQ(list->child(5), fifth) << "one object per row while it is kept";
+    EXPECT_EQ(list->indexOfChild(fifth), 5);
+    EXPECT_EQ(fifth->parent(), list);
+    EXPECT_EQ(list->child(1000), nullptr);
+    EXPECT_EQ(list->child(-1), nullptr);
+
+    // Where a row is drawn is where it is found.
+    const QRect shown = fifth->rect();
+    EXPECT_EQ(shown.size(), view.visualRect(row(5)).size());
+    EXPECT_EQ(list->childAt(shown.center().x(), shown.center().y()), fifth);
+
+    // Selection and focus.
+    view.setFocus();
+    view.setCurrentIndex(row(5));
+    EXPECT_TRUE(fifth->state().selected);
+    EXPECT_TRUE(fifth->state().selectable);
+    EXPECT_FALSE(list->child(4)->state().selected);
+    if (view.hasFocus()) {
+        EXPECT_TRUE(fifth->state().focused);
+        EXPECT_EQ(list->focusChild(), fifth);
+    }
+
+    // Rows are rows by place: after an insert on top, the fifth row reads what was the fourth.
+    model.insertRows(0, 1);
+    model.setData(row(0), "new");
+    EXPECT_EQ(list->childCount(), 1001);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), "new");
+    EXPECT_EQ(fifth->text(QAccessible::Name), "row 4");
+
+    // A place past the end is no longer a row.
+    QAccessibleInterface* last = list->child(1000);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isValid());
+    model.removeRows(900, 101);
+    EXPECT_FALSE(last->isValid());
+    EXPECT_TRUE(last->state().invalid);
+    EXPECT_EQ(list->indexOfChild(last), -1);
+    EXPECT_EQ(list->child(950), nullptr);
+}
+
+// A screen reader that visits every row leaves a bounded number of row objects behind; a row
+// asked for again after its object went is made anew.
+TEST_F(UniformListViewTest, RowObjectsAreKeptForTheRecentlyVisitedRowsOnly) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    const QAccessible::Id first = QAccessible::uniqueId(list->child(0));
+    std::vector<QAccessible::Id> ids;
+    for (int number = 0; number < list->childCount(); ++number) {
+        QAccessibleInterface* child = list->child(number);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(child->text(QAccessible::Name), QStringLiteral("row %1").arg(number));
+        ids.push_back(QAccessible::uniqueId(child));
+    }
+    const auto kept = std::count_if(ids.begin(), ids.end(), [](QAccessible::Id id) {
+        return QAccessible::accessibleInterface(id) != nullptr;
+    });
+    EXPECT_EQ(size_t(kept), UniformListAccessible::keptRows);
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr);
+    EXPECT_NE(QAccessible::accessibleInterface(ids.back()), nullptr) << "the latest is kept";
+    QAccessibleInterface* again = list->child(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(QAccessible::Name), "row 0");
+}
+
+// Each persistent index is moved by every insert on top; a screen reader's walk over the rows
+// adds none, so an insert costs the same however many rows were read.
+TEST(UniformListViewAccessibility, AScreenReadersWalkLeavesNoPersistentIndexBehind) {
+    class CountingModel : public QStringListModel {
+    public:
+        using QStringListModel::QStringListModel;
+        qsizetype persistentIndexes() const { return persistentIndexList().size(); }
+    };
+    QStringList titles;
+    for (int row = 0; row < 2000; ++row) {
+        titles.append(QStringLiteral("row %1").arg(row));
+    }
+    CountingModel model(titles);
+    UniformListView view;
+    view.setModel(&model);
+    view.resize(200, 200);
+    view.show();
+    view.setCurrentIndex(model.index(3));
+    const qsizetype before = model.persistentIndexes();
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    for (int number = 0; number < list->childCount(); ++number) {
+        QAccessibleInterface* row = list->child(number);
+        ASSERT_NE(row, nullptr);
+        QAccessible::uniqueId(row);
+        ASSERT_FALSE(row->text(QAccessible::Name).isEmpty());
+        row->state();
+    }
+    EXPECT_EQ(model.persistentIndexes(), before);
+    model.insertRows(0, 1);
+    EXPECT_EQ(model.persistentIndexes(), before);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ QList<KeepsnapProcess::Node> KeepsnapProcess::accessibilityTree() const {
         if (!node.isEmpty()) {
             nodes.append({node["depth"].toInt(), node["role"].toString(), node["name"].toString(),
                           node["description"].toString(), node["showing"].toBool(),
-                          node["checked"].toBool()});
+                          node["checked"].toBool(), node["selected"].toBool()});
         }
     }
     return nodes;
@@ -105,6 +105,17 @@ QList<KeepsnapProcess::Node> KeepsnapProcess::accessibilityTree() const {
 bool KeepsnapProcess::press(const QString& accessibleName) const {
     return run("/usr/bin/python3", {atspiScript(), QString::number(pid()), "press", accessibleName})
         .has_value();
+}
+
+bool KeepsnapProcess::click(const QString& accessibleName) const {
+    const auto centre =
+        run("/usr/bin/python3", {atspiScript(), QString::number(pid()), "centre", accessibleName});
+    if (!centre) {
+        return false;
+    }
+    const QStringList point = QString::fromUtf8(*centre).trimmed().split(' ');
+    return point.size() == 2 &&
+           run("xdotool", {"mousemove", "--sync", point[0], point[1], "click", "1"}).has_value();
 }
 
 QStringList KeepsnapProcess::rows() const {

@@ -25,6 +25,7 @@ public:
         QString description;
         bool showing;
         bool checked;
+        bool selected;
     };
 
     explicit KeepsnapProcess(const QTemporaryDir& home);
@@ -48,6 +49,8 @@ public:
 
     QList<Node> accessibilityTree() const;
     bool press(const QString& accessibleName) const;
+    // Clicks the middle of the first object with this name, where the accessibility bus says it is.
+    bool click(const QString& accessibleName) const;
     // The list rows as "title|badge".
     QStringList rows() const;
 

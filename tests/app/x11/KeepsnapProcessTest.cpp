@@ -128,6 +128,39 @@ TEST(KeepsnapProcess, ShowsOneWindowAndRecordsCopiesAsRowsWithBadges) {
     EXPECT_EQ(keepsnap.rows().size(), 4);
 }
 
+// A screen reader reads a row's first line, not the whole clip, and hears which row is selected.
+TEST(KeepsnapProcess, RowsAreNamedByTheFirstLineOfTheirTitleAndTellTheirSelection) {
+    QTemporaryDir home;
+    XclipCopies copies;
+    ASSERT_TRUE(copies.copy("first line\nsecond line\nthird"));
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+    ASSERT_TRUE(waitForRows(keepsnap, {"first line|1"}))
+        << keepsnap.rows().join(", ").toStdString();
+    const QString longLine = QString(150, 'a') + QString(150, 'b') + "\nnext";
+    ASSERT_TRUE(copies.copy(longLine));
+    const QString longName = longLine.left(200) + QChar(0x2026);
+    ASSERT_TRUE(waitForRows(keepsnap, {longName + "|1", "first line|2"}))
+        << keepsnap.rows().join(", ").toStdString();
+
+    const auto selectedRows = [&] {
+        QStringList selected;
+        for (const auto& node : keepsnap.accessibilityTree()) {
+            if (node.role == "list item" && node.selected) {
+                selected.append(node.name);
+            }
+        }
+        return selected;
+    };
+    ASSERT_TRUE(keepsnap.click("first line"));
+    EXPECT_TRUE(eventually([&] { return selectedRows() == QStringList{"first line"}; }))
+        << selectedRows().join(", ").toStdString();
+    ASSERT_TRUE(keepsnap.click(longName));
+    EXPECT_TRUE(eventually([&] { return selectedRows() == QStringList{longName}; }))
+        << selectedRows().join(", ").toStdString();
+}
+
 TEST(KeepsnapProcess, CloseHidesASecondLaunchShowsTheSameWindowAndQuitEnds) {
     QTemporaryDir home;
     XclipCopies copies;

@@ -3,6 +3,7 @@
 
   atspi.py PID dump          prints the tree as JSON lines: depth, role, name, description, states
   atspi.py PID press NAME    performs the default action of the first object named NAME
+  atspi.py PID centre NAME   prints the screen position of the centre of the first object named NAME
 Exits 2 when the application does not show up on the accessibility bus within 20 seconds.
 """
 import json
@@ -51,6 +52,7 @@ def main():
                 "description": node.description,
                 "showing": states.contains(pyatspi.STATE_SHOWING),
                 "checked": states.contains(pyatspi.STATE_CHECKED),
+                "selected": states.contains(pyatspi.STATE_SELECTED),
             }))
         return 0
     if command == "press":
@@ -58,6 +60,14 @@ def main():
             if node.name == sys.argv[3]:
                 action = node.queryAction()
                 action.doAction(0)
+                return 0
+        print("nothing named %r" % sys.argv[3], file=sys.stderr)
+        return 1
+    if command == "centre":
+        for _, node in walk(app):
+            if node.name == sys.argv[3]:
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                print(box.x + box.width // 2, box.y + box.height // 2)
                 return 0
         print("nothing named %r" % sys.argv[3], file=sys.stderr)
         return 1
