@@ -33,8 +33,8 @@ std::optional<QByteArray> utf8WithoutLoss(const QString& text) {
 
 // What a pane shows of a rich text: half what it shows of a plain text, as a rich text costs
 // about twice as much to copy into the view and lay out.
-constexpr RichText::Bounds shownRichText{ShownText::maxCharacters / 2, ShownText::maxLines / 2,
-                                         4'000, ShownText::maxWordLength};
+constexpr RichText::DisplayBounds shownRichText{
+    ShownText::maxCharacters / 2, ShownText::maxLines / 2, 4'000, ShownText::maxWordLength};
 
 // The clip's RTF read as RTF, else as flat RTFD; null when it is neither.
 std::unique_ptr<QTextDocument> readRichText(const std::optional<QString>& rtf,
@@ -299,6 +299,11 @@ void ClipboardItemView::copyItemBack() {
             pasteboard->clearContents();
             pasteboard->setString(*value,
                                   rich ? TypeIdentifiers::rtf() : TypeIdentifiers::plainText());
+            // Beside the RTF, the copy's own plain text, for applications that read no RTF:
+            // whole and as it was, where a conversion would be neither.
+            if (rich && item_.possibleText) {
+                pasteboard->setString(*item_.possibleText, TypeIdentifiers::plainText());
+            }
         }
     }
     if (moveToTop_) {

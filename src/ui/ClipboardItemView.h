@@ -74,8 +74,8 @@ public:
     // The info button's action: opens or closes the content-type popover.
     void toggleInfo();
     // The copy button's action: pauses recording, puts one form of the clip on the general
-    // pasteboard, moves the clip to the newest end of the history, and resumes recording half a
-    // second later when it was on.
+    // pasteboard (with the rich form, the clip's plain text too), moves the clip to the newest end
+    // of the history, and resumes recording half a second later when it was on.
     void copyItemBack();
     // Turns recording on; runs whether or not the pane still exists.
     static void resumeWatching(const Defaults::Key<bool>& watching);

@@ -108,8 +108,19 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
         converted.append(connection_.atom(name));
     }
     server_.serve(std::move(targets), std::move(converted), [rtf = offer.rtf] {
-        return RichText::plainTextFromRtf(rtf).value_or(QString()).toUtf8();
+        return RichText::plainTextFromRtf(rtf, RichText::DataBounds{}).value_or(QString()).toUtf8();
     });
+}
+
+void X11ClipboardSession::add(const X11ClipboardAddition& addition) {
+    if (addition.writeSequence != writeSequence_) {
+        return;
+    }
+    QList<QPair<xcb_atom_t, QByteArray>> targets;
+    for (const auto& [name, bytes] : addition.targets) {
+        targets.append({connection_.atom(name), bytes});
+    }
+    server_.add(std::move(targets));
 }
 
 std::optional<X11ClipboardSession::Clock::time_point> X11ClipboardSession::deadline() const {

@@ -34,6 +34,21 @@ void X11SelectionServer::serve(QList<QPair<xcb_atom_t, QByteArray>> targets,
     serving_ = true;
 }
 
+void X11SelectionServer::add(QList<QPair<xcb_atom_t, QByteArray>> targets) {
+    if (!serving_) {
+        return;
+    }
+    for (auto& [atom, bytes] : targets) {
+        const bool served =
+            converted_.contains(atom) ||
+            std::any_of(targets_.cbegin(), targets_.cend(),
+                        [atom = atom](const auto& entry) { return entry.first == atom; });
+        if (!served) {
+            targets_.append({atom, std::move(bytes)});
+        }
+    }
+}
+
 void X11SelectionServer::stop() {
     serving_ = false;
     targets_.clear();

@@ -26,6 +26,9 @@ public:
     // them the `converted` targets, whose bytes `convert` makes when one is first asked for.
     void serve(QList<QPair<xcb_atom_t, QByteArray>> targets, QList<xcb_atom_t> converted = {},
                std::function<QByteArray()> convert = {});
+    // Serves `targets` too, after those served already, unless another client owns the
+    // selection; a target served already keeps its bytes.
+    void add(QList<QPair<xcb_atom_t, QByteArray>> targets);
     // The server time at which the application became the owner.
     void setOwnershipTime(xcb_timestamp_t time) { ownershipTime_ = time; }
     // Another client owns the selection: new requests are refused; transfers under way finish.
