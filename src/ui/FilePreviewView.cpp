@@ -1,12 +1,11 @@
 #include "ui/FilePreviewView.h"
 
 #include "ui/AspectFit.h"
-#include "ui/ShownText.h"
+#include "ui/ScrollableTextEdit.h"
 
 #include <QEvent>
 #include <QLocale>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -14,12 +13,12 @@ FilePreviewView::FilePreviewView(QWidget* parent, Maker maker)
     : QWidget(parent),
       maker_(maker ? std::move(maker)
                    : [](const QString& path) { return FilePreview::read(path); }),
-      textView_(new QPlainTextEdit(this)) {
+      textView_(new ScrollableTextEdit(this)) {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(textView_);
-    textView_->setReadOnly(true);
-    textView_->setFrameShape(QFrame::NoFrame);
+    textView_->setEditable(false);
+    textView_->setBorderType(QFrame::NoFrame);
     textView_->hide();
 }
 
@@ -59,8 +58,9 @@ void FilePreviewView::showPreview(int generation, FilePreview preview) {
 
 void FilePreviewView::showText() {
     const bool showsText = preview_ && preview_->kind == FilePreview::Kind::text;
-    // A text file's start may be one long line without spaces, broken to be laid out in time.
-    textView_->setPlainText(showsText ? ShownText(preview_->text).text() : QString());
+    // A text file's start may be one long line without spaces, broken to be laid out in time;
+    // a copy from the view is of the text, without those breaks.
+    textView_->setString(showsText ? preview_->text : QString());
     textView_->setVisible(showsText);
 }
 
@@ -69,7 +69,7 @@ void FilePreviewView::closePreview() {
     ++generation_;
     pending_ = false;
     preview_.reset();
-    textView_->clear();
+    textView_->setString({});
     textView_->hide();
     update();
 }
