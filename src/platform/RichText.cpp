@@ -7,6 +7,10 @@
 
 namespace RichText {
 
+bool isPart(const QTextDocument& document) {
+    return document.property(RtfReader::partProperty).toBool();
+}
+
 std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf) {
     return fromRtf(rtf, DisplayBounds{});
 }

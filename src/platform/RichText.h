@@ -31,6 +31,9 @@ struct DisplayBounds {
     qsizetype wordLength = 64 * 1024;
 };
 
+// Whether a document read for display holds only the start of its text, a bound having cut it.
+bool isPart(const QTextDocument& document);
+
 // Marks, in a block's format, a paragraph that begins where a long run without spaces was broken
 // for display (`DisplayBounds::wordLength`): the break stands for nothing in the text.
 constexpr int displayBreakProperty = QTextFormat::UserProperty + 0x4b53;

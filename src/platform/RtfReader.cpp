@@ -166,6 +166,9 @@ std::unique_ptr<QTextDocument> RtfReader::read() {
     }
     cursor_.endEditBlock();
     cursor_ = QTextCursor();
+    if (full_) {
+        document_->setProperty(partProperty, true);
+    }
     return std::move(document_);
 }
 

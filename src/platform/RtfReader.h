@@ -32,6 +32,8 @@ public:
     static constexpr qint64 maxImagePixels = 64LL * 1024 * 1024;    // decoded, whole document
     static constexpr qsizetype maxFonts = 4096;
     static constexpr qsizetype maxColors = 4096;
+    // Set on a document that a bound cut short.
+    static constexpr const char* partProperty = "keepsnapPart";
 
     explicit RtfReader(QByteArrayView rtf, const RichText::DisplayBounds& bounds = {},
                        std::stop_token stop = {});
