@@ -37,9 +37,10 @@ std::optional<QByteArray> utf8WithoutLoss(const QString& text) {
 }
 
 // What a pane shows of a rich text: half what it shows of a plain text, as a rich text costs
-// about twice as much to copy into the view and lay out.
+// about twice as much to copy into the view and lay out. Each run costs its own font lookup and
+// shaping in the view's first layout, which is done in one turn: some 12-25 us a run.
 constexpr RichText::DisplayBounds shownRichText{
-    ShownText::maxCharacters / 2, ShownText::maxLines / 2, 4'000, ShownText::maxWordLength};
+    ShownText::maxCharacters / 2, ShownText::maxLines / 2, 1'000, ShownText::maxWordLength};
 
 // A rich text as read for the pane: the document, and when it holds only the start of the text,
 // how many characters it shows of how many.
