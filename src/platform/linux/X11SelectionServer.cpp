@@ -27,7 +27,8 @@ X11SelectionServer::X11SelectionServer(X11SelectionConnection& connection)
       partBytes_(std::min(largestPart, qsizetype(connection.maximumPropertyBytes()))) {}
 
 void X11SelectionServer::serve(QList<QPair<xcb_atom_t, QByteArray>> targets,
-                               QList<xcb_atom_t> converted, std::function<QByteArray()> convert) {
+                               QList<xcb_atom_t> converted,
+                               std::function<std::optional<QByteArray>()> convert) {
     targets_ = std::move(targets);
     converted_ = convert ? std::move(converted) : QList<xcb_atom_t>();
     convert_ = std::move(convert);
@@ -58,9 +59,11 @@ void X11SelectionServer::stop() {
 
 void X11SelectionServer::convertOnce() {
     // Once for all the converted targets: they share their bytes.
-    const QByteArray bytes = std::exchange(convert_, {})();
+    const std::optional<QByteArray> bytes = std::exchange(convert_, {})();
     for (const xcb_atom_t atom : std::exchange(converted_, {})) {
-        targets_.append({atom, bytes});
+        if (bytes) {
+            targets_.append({atom, *bytes});
+        }
     }
 }
 

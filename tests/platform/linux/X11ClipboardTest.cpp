@@ -457,6 +457,12 @@ TEST_F(X11ClipboardTest, PlainTextIsConvertedOnlyFromRtfWrittenAloneAndALargeOne
     EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("written"));
     EXPECT_EQ(clients.paste("text/rtf"), QByteArray("{\\rtf1 converted}"));
 
+    // Written as RTF but not RTF: its plain text is refused, not given as an empty text.
+    clipboard.clearContents();
+    clipboard.setString("not rtf at all", rtf);
+    EXPECT_EQ(clients.paste("text/rtf"), QByteArray("not rtf at all"));
+    EXPECT_EQ(clients.paste("UTF8_STRING"), std::nullopt);
+
     // Asked for inside one MULTIPLE request, as some clients do.
     clipboard.clearContents();
     clipboard.setString("{\\rtf1 once}", rtf);
