@@ -27,7 +27,7 @@ struct DisplayBounds {
     qsizetype runs = 250'000;  // stretches of text in one format
     // Characters without a space or tab between them: a longer stretch goes on in a new
     // paragraph, as wrapping a long line without spaces takes time that grows with its square.
-    // The break never falls inside a surrogate pair.
+    // The break never falls inside a surrogate pair, nor before a combining mark.
     qsizetype wordLength = 64 * 1024;
 };
 

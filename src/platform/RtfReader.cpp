@@ -42,6 +42,13 @@ bool contains(const std::array<QByteArrayView, N>& words, QByteArrayView word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+// Whether a bound reached `past` characters ago still takes `c`: the low half of a surrogate pair
+// always goes with its high half, and a few combining marks with their letter.
+bool continuesCharacter(QChar c, qsizetype past) {
+    constexpr qsizetype marksPastABound = 32;
+    return c.isLowSurrogate() || (c.isMark() && past < marksPastABound);
+}
+
 bool isUnderline(QByteArrayView word) {
     return word.startsWith("ul") && word != "ulnone" && word != "ulc";
 }
@@ -582,8 +589,8 @@ void RtfReader::appendText(const QString& text) {
         case Destination::text: {
             QStringView rest = text;
             while (!rest.isEmpty() && !full_) {
-                // The low half of a surrogate pair goes with its high half, past any bound.
-                if (wordLength_ >= bounds_.wordLength && !rest.front().isLowSurrogate()) {
+                if (wordLength_ >= bounds_.wordLength &&
+                    !continuesCharacter(rest.front(), wordLength_ - bounds_.wordLength)) {
                     displayBreak_ = true;
                     endParagraph();
                     continue;
@@ -598,8 +605,8 @@ void RtfReader::appendText(const QString& text) {
                 qsizetype taken = 0;
                 while (taken < rest.size()) {
                     const QChar c = rest[taken];
-                    if ((taken >= room || wordLength_ >= bounds_.wordLength) &&
-                        !c.isLowSurrogate()) {
+                    const qsizetype past = std::max(taken - room, wordLength_ - bounds_.wordLength);
+                    if (past >= 0 && !continuesCharacter(c, past)) {
                         break;
                     }
                     ++taken;

@@ -316,23 +316,27 @@ TEST(RichText, StopsAtItsBoundsWithTheDocumentReadSoFar) {
 
 // A long word is broken for display where a character ends, never between the halves of a
 // surrogate pair, however the pair is written; the paragraph a break begins is marked as one.
-TEST(RichText, DisplayBreaksKeepSurrogatePairsWholeAndAreMarked) {
+TEST(RichText, DisplayBreaksKeepCharactersWholeAndAreMarked) {
     const RichText::DisplayBounds bounds{1000, 100, 100, 4};
     const QString pair = QString::fromUtf8("\U0001F600");
+    const QString acute = QString::fromUtf8("e\u0301");
     const struct {
         const char* name;
         QByteArray rtf;
+        QString text;
     } cases[] = {
-        {"as \\u words", "{\\rtf1 abc\\u-10179?\\u-8704?de}"},
-        {"as UTF-8 in a UTF-8 code page",
+        {"a pair as \\u words", "{\\rtf1 abc\\u-10179?\\u-8704?de}", "abc" + pair + "\nde"},
+        {"a pair as UTF-8 in a UTF-8 code page",
          "{\\rtf1\\ansicpg65001 abc\xF0\x9F\x98\x80"
-         "de}"},
+         "de}",
+         "abc" + pair + "\nde"},
+        {"a combining mark after the bound", "{\\rtf1 abce\\u769?de}", "abc" + acute + "\nde"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto document = RichText::fromRtf(c.rtf, bounds);
         ASSERT_TRUE(document);
-        EXPECT_EQ(document->toPlainText(), "abc" + pair + "\nde");
+        EXPECT_EQ(document->toPlainText(), c.text);
         ASSERT_EQ(document->blockCount(), 2);
         EXPECT_FALSE(
             document->firstBlock().blockFormat().hasProperty(RichText::displayBreakProperty));
