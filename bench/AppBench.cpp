@@ -6,7 +6,7 @@
 //   AppBench copy COUNT SEQUENCE_HELPER
 //   AppBench long SECONDS SEQUENCE_HELPER
 //   AppBench hostile STORM_SECONDS SEQUENCE_HELPER OWNER_HELPER
-//   AppBench shapes SECONDS_PER_STEP SEQUENCE_HELPER
+//   AppBench shapes SECONDS_PER_STEP SEQUENCE_HELPER [NAME_PART]   (the shapes named so only)
 //   AppBench history CLIPS SEQUENCE_HELPER
 //
 // Prints its figures one a line ("name value unit") and exits 1 when a goal is missed.
@@ -648,7 +648,8 @@ QByteArray pandocLikeRtf(qsizetype size) {
 // The longest main-thread turn while each clip of a hostile shape arrives through the clipboard
 // (and its pane shows it), is left for another clip, and is selected again; and the resident
 // memory while its pane shows it.
-int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
+// `only`, when given, picks the shapes whose names contain it.
+int hostileShapes(App& app, int secondsPerStep, const QString& helper, const QString& only) {
     Copier copier(helper);
     const StallMeter stalls;
     GapMeter gaps(&stalls);
@@ -668,6 +669,15 @@ int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
     const std::vector<Shape> shapes{
         {"one 30 MB line", QStringLiteral("UTF8_STRING"),
          [] { return QByteArray(30'000'000, 'x'); }},
+        {"one 30 MB line of CJK text", QStringLiteral("UTF8_STRING"),
+         [] {
+             QString line;
+             line.reserve(10'000'000);
+             for (int i = 0; i < 10'000'000; ++i) {
+                 line += QChar(char16_t(0x4E00 + i % 0x5000));
+             }
+             return line.toUtf8();  // three bytes a character
+         }},
         {"30 MB in 450,000 lines", QStringLiteral("UTF8_STRING"),
          [] {
              QByteArray lines;
@@ -689,6 +699,15 @@ int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
              }
              return pars + '}';
          }},
+        {"6 MB of RTF in 1,000,000 runs", QStringLiteral("text/rtf"),
+         [] {
+             QByteArray runs = "{\\rtf1\\ansi ";
+             runs.reserve(6'000'020);
+             for (int i = 0; i < 1'000'000; ++i) {
+                 runs += i % 2 == 0 ? "{\\b r}" : "{\\i r}";
+             }
+             return runs + '}';
+         }},
         {"16000x16000 PNG file", QStringLiteral("text/uri-list"),
          [png] {
              QImage image(16000, 16000, QImage::Format_Mono);
@@ -704,6 +723,9 @@ int hostileShapes(App& app, int secondsPerStep, const QString& helper) {
     };
 
     for (const Shape& shape : shapes) {
+        if (!only.isEmpty() && !QString::fromUtf8(shape.name).contains(only)) {
+            continue;
+        }
         const QString file = dir.filePath(QStringLiteral("clip"));
         double size = 0;
         {
@@ -798,7 +820,7 @@ int main(int argc, char** argv) {
         return longHistory(app, n, args[3]);
     }
     if (args[1] == QLatin1String("shapes")) {
-        return hostileShapes(app, n, args[3]);
+        return hostileShapes(app, n, args[3], args.value(4));
     }
     if (args[1] == QLatin1String("history")) {
         return historyCost(app, n, args[3]);

@@ -228,6 +228,16 @@ void BM_ShowOneLineOf30MB(benchmark::State& state) {
     showShape(state, {{plainType, QString(30'000'000, u'x')}});
 }
 
+// Characters that most fonts lack, each laid out through the font fallback.
+void BM_ShowOneLineOf30MBOfCjk(benchmark::State& state) {
+    QString line;
+    line.reserve(10'000'000);
+    for (int i = 0; i < 10'000'000; ++i) {
+        line += QChar(char16_t(0x4E00 + i % 0x5000));
+    }
+    showShape(state, {{plainType, line}});
+}
+
 void BM_Show450000LinesOf30MB(benchmark::State& state) {
     QString lines;
     lines.reserve(30'000'000);
@@ -246,6 +256,14 @@ void BM_ShowRtfOf5000000Paragraphs(benchmark::State& state) {
     QByteArray rtf = "{\\rtf1\\ansi ";
     for (int i = 0; i < 5'000'000; ++i) {
         rtf += "\\par ";
+    }
+    showShape(state, {{rtfType, QString::fromLatin1(rtf + '}')}});
+}
+
+void BM_ShowRtfOf1000000Runs(benchmark::State& state) {
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 1'000'000; ++i) {
+        rtf += i % 2 == 0 ? "{\\b r}" : "{\\i r}";
     }
     showShape(state, {{rtfType, QString::fromLatin1(rtf + '}')}});
 }
@@ -272,6 +290,8 @@ void BM_ShowFifoNobodyWrites(benchmark::State& state) {
 
 BENCHMARK(BM_ShowShortText)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowOneLineOf30MB)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowOneLineOf30MBOfCjk)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowRtfOf1000000Runs)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Show450000LinesOf30MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowRtfOf20MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowRtfOf5000000Paragraphs)->Iterations(3)->Unit(benchmark::kMillisecond);

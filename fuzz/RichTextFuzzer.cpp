@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Documents need fonts, which need an application; no display is used.
@@ -33,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     document->toPlainText();
+    // The text for data is whole for any RTF, and never longer than the RTF.
+    const std::optional<QString> text = RichText::plainTextFromRtf(headed);
+    if (!text || text->size() > headed.size()) {
+        std::abort();
+    }
 
     RichText::fromRtfd(bytes);
     const auto packaged = RichText::fromRtfd(flatRtfd({{"TXT.rtf", headed}}));

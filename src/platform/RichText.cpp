@@ -7,11 +7,15 @@
 
 namespace RichText {
 
-std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf) {
-    return fromRtf(rtf, Bounds{});
+bool isPart(const QTextDocument& document) {
+    return document.property(RtfReader::partProperty).toBool();
 }
 
-std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf, const Bounds& bounds,
+std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf) {
+    return fromRtf(rtf, DisplayBounds{});
+}
+
+std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf, const DisplayBounds& bounds,
                                        std::stop_token stop) {
     if (!rtf.startsWith("{\\rtf")) {
         return nullptr;
@@ -19,21 +23,19 @@ std::unique_ptr<QTextDocument> fromRtf(const QByteArray& rtf, const Bounds& boun
     return RtfReader(rtf, bounds, std::move(stop)).read();
 }
 
-std::optional<QString> plainTextFromRtf(const QByteArray& rtf) {
-    const std::unique_ptr<QTextDocument> document = fromRtf(rtf);
-    if (!document) {
+std::optional<QString> plainTextFromRtf(const QByteArray& rtf, const DataBounds& bounds,
+                                        std::stop_token stop) {
+    if (!rtf.startsWith("{\\rtf")) {
         return std::nullopt;
     }
-    QString text = document->toPlainText();
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
+    return RtfReader(rtf, bounds, std::move(stop)).readText();
 }
 
 std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd) {
-    return fromRtfd(rtfd, Bounds{});
+    return fromRtfd(rtfd, DisplayBounds{});
 }
 
-std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd, const Bounds& bounds,
+std::unique_ptr<QTextDocument> fromRtfd(const QByteArray& rtfd, const DisplayBounds& bounds,
                                         std::stop_token stop) {
     const std::optional<QByteArray> text = FlatRtfd::entry(rtfd, "TXT.rtf");
     return text ? fromRtf(*text, bounds, std::move(stop)) : nullptr;

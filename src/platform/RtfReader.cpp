@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -39,6 +40,13 @@ constexpr std::array<QByteArrayView, 33> skippedDestinations{
 template <size_t N>
 bool contains(const std::array<QByteArrayView, N>& words, QByteArrayView word) {
     return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Whether a bound reached `past` characters ago still takes `c`: the low half of a surrogate pair
+// always goes with its high half, and a few combining marks with their letter.
+bool continuesCharacter(QChar c, qsizetype past) {
+    constexpr qsizetype marksPastABound = 32;
+    return c.isLowSurrogate() || (c.isMark() && past < marksPastABound);
 }
 
 bool isUnderline(QByteArrayView word) {
@@ -92,7 +100,8 @@ QString hyperlinkTarget(const QString& instruction) {
 
 }  // namespace
 
-RtfReader::RtfReader(QByteArrayView rtf, const RichText::Bounds& bounds, std::stop_token stop)
+RtfReader::RtfReader(QByteArrayView rtf, const RichText::DisplayBounds& bounds,
+                     std::stop_token stop)
     : tokenizer_(rtf),
       bounds_(bounds),
       stop_(std::move(stop)),
@@ -105,9 +114,29 @@ RtfReader::RtfReader(QByteArrayView rtf, const RichText::Bounds& bounds, std::st
     stack_.reserve(64);
 }
 
+namespace {
+
+// A data bound of N characters reads on to N + 1, so that reaching it means the text is longer.
+RichText::DisplayBounds unbroken(const RichText::DataBounds& bounds) {
+    constexpr qsizetype unbounded = std::numeric_limits<qsizetype>::max();
+    return {bounds.characters < unbounded ? bounds.characters + 1 : unbounded, unbounded, unbounded,
+            unbounded};
+}
+
+}  // namespace
+
+RtfReader::RtfReader(QByteArrayView rtf, const RichText::DataBounds& bounds, std::stop_token stop)
+    : tokenizer_(rtf),
+      bounds_(unbroken(bounds)),
+      stop_(std::move(stop)),
+      textOnly_(true),
+      documentCodePage_(RtfCodePage::ansi) {
+    stack_.reserve(64);
+}
+
 RtfReader::~RtfReader() = default;
 
-std::unique_ptr<QTextDocument> RtfReader::read() {
+void RtfReader::readTokens() {
     constexpr unsigned stopCheckInterval = 4096;  // tokens
     unsigned tokens = 0;
     for (RtfTokenizer::Token token = tokenizer_.next(); token.kind != Kind::end && !full_;
@@ -117,20 +146,36 @@ std::unique_ptr<QTextDocument> RtfReader::read() {
             break;  // the document's group is closed; what follows is not part of it
         }
         if (++tokens % stopCheckInterval == 0 && stop_.stop_requested()) {
+            stopped_ = true;
             break;
         }
     }
     flushBytes();
-    if (paragraphPending_) {
-        flushRun();
-    } else {
-        flushRun();
-        QTextBlockFormat format;
-        format.setAlignment(stack_.empty() ? Qt::AlignLeft : top().alignment);
-        cursor_.setBlockFormat(format);
+}
+
+std::optional<QString> RtfReader::readText() {
+    readTokens();
+    flushRun();
+    if (!textOnly_ || stopped_ || full_) {
+        return std::nullopt;
+    }
+    return std::move(text_);
+}
+
+std::unique_ptr<QTextDocument> RtfReader::read() {
+    if (textOnly_) {
+        return nullptr;
+    }
+    readTokens();
+    flushRun();
+    if (!paragraphPending_) {
+        setBlockAlignment(stack_.empty() ? Qt::AlignLeft : top().alignment);
     }
     cursor_.endEditBlock();
     cursor_ = QTextCursor();
+    if (full_) {
+        document_->setProperty(partProperty, true);
+    }
     return std::move(document_);
 }
 
@@ -186,7 +231,7 @@ void RtfReader::handle(const RtfTokenizer::Token& token) {
         case Kind::binary:
             if (unicodeSkipLeft_ > 0) {
                 --unicodeSkipLeft_;
-            } else if (top().destination == Destination::picture) {
+            } else if (top().destination == Destination::picture && !textOnly_) {
                 picture_.tooLarge =
                     picture_.tooLarge || picture_.data.size() + token.data.size() > maxPictureBytes;
                 if (!picture_.tooLarge) {
@@ -481,7 +526,8 @@ bool RtfReader::paragraphWord(QByteArrayView word) {
     } else if (word == "par" || word == "sect" || word == "page") {
         endParagraph();
     } else if (word == "line") {
-        appendText(QString(QChar::LineSeparator));
+        // A plain text has no line break apart from the paragraph's.
+        appendText(textOnly_ ? QStringLiteral("\n") : QString(QChar::LineSeparator));
     } else if (word == "tab") {
         appendText(QStringLiteral("\t"));
     } else {
@@ -543,7 +589,9 @@ void RtfReader::appendText(const QString& text) {
         case Destination::text: {
             QStringView rest = text;
             while (!rest.isEmpty() && !full_) {
-                if (wordLength_ >= bounds_.wordLength) {
+                if (wordLength_ >= bounds_.wordLength &&
+                    !continuesCharacter(rest.front(), wordLength_ - bounds_.wordLength)) {
+                    displayBreak_ = true;
                     endParagraph();
                     continue;
                 }
@@ -555,8 +603,13 @@ void RtfReader::appendText(const QString& text) {
                 }
                 const qsizetype room = std::min(rest.size(), bounds_.characters - characters_);
                 qsizetype taken = 0;
-                while (taken < room && wordLength_ < bounds_.wordLength) {
-                    const QChar c = rest[taken++];
+                while (taken < rest.size()) {
+                    const QChar c = rest[taken];
+                    const qsizetype past = std::max(taken - room, wordLength_ - bounds_.wordLength);
+                    if (past >= 0 && !continuesCharacter(c, past)) {
+                        break;
+                    }
+                    ++taken;
                     wordLength_ = c == u' ' || c == u'\t' ? 0 : wordLength_ + 1;
                 }
                 run_.append(rest.first(taken));
@@ -586,7 +639,15 @@ void RtfReader::appendText(const QString& text) {
 void RtfReader::beginContent() {
     if (paragraphPending_) {
         flushRun();
-        cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        if (textOnly_) {
+            text_.append(u'\n');
+        } else {
+            QTextBlockFormat format;
+            if (std::exchange(displayBreak_, false)) {
+                format.setProperty(RichText::displayBreakProperty, true);
+            }
+            cursor_.insertBlock(format, QTextCharFormat());
+        }
         paragraphPending_ = false;
     }
 }
@@ -595,7 +656,11 @@ void RtfReader::flushRun() {
     if (run_.isEmpty()) {
         return;
     }
-    cursor_.insertText(run_, charFormat(runCharacter_, runLink_));
+    if (textOnly_) {
+        text_.append(run_);
+    } else {
+        cursor_.insertText(run_, charFormat(runCharacter_, runLink_));
+    }
     run_.clear();
     full_ = full_ || ++runs_ >= bounds_.runs;
 }
@@ -610,14 +675,23 @@ void RtfReader::endParagraph() {
         beginContent();  // the paragraph that ends now is empty
     }
     flushRun();
-    QTextBlockFormat format;
-    format.setAlignment(top().alignment);
-    cursor_.setBlockFormat(format);
+    if (!textOnly_) {
+        setBlockAlignment(top().alignment);
+    }
     paragraphPending_ = true;
 }
 
+void RtfReader::setBlockAlignment(Qt::Alignment alignment) {
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    if (cursor_.blockFormat().hasProperty(RichText::displayBreakProperty)) {
+        format.setProperty(RichText::displayBreakProperty, true);
+    }
+    cursor_.setBlockFormat(format);
+}
+
 void RtfReader::pictureData(QByteArrayView bytes) {
-    if (picture_.tooLarge) {
+    if (picture_.tooLarge || textOnly_) {
         return;
     }
     for (const char c : bytes) {
@@ -641,7 +715,7 @@ void RtfReader::pictureData(QByteArrayView bytes) {
 
 void RtfReader::insertPicture() {
     const Picture picture = std::exchange(picture_, Picture{});
-    if (picture.tooLarge || picture.data.isEmpty() ||
+    if (textOnly_ || picture.tooLarge || picture.data.isEmpty() ||
         (picture.type != PictureType::png && picture.type != PictureType::jpeg)) {
         return;
     }

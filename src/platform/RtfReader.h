@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -31,13 +32,19 @@ public:
     static constexpr qint64 maxImagePixels = 64LL * 1024 * 1024;    // decoded, whole document
     static constexpr qsizetype maxFonts = 4096;
     static constexpr qsizetype maxColors = 4096;
+    // Set on a document that a bound cut short.
+    static constexpr const char* partProperty = "keepsnapPart";
 
-    explicit RtfReader(QByteArrayView rtf, const RichText::Bounds& bounds = {},
+    explicit RtfReader(QByteArrayView rtf, const RichText::DisplayBounds& bounds = {},
                        std::stop_token stop = {});
+    // Reads the text alone, for data: no document, no pictures, no bound but `bounds`.
+    RtfReader(QByteArrayView rtf, const RichText::DataBounds& bounds, std::stop_token stop = {});
     ~RtfReader();
 
     // The document read so far when the input ends, even if groups were left open.
     std::unique_ptr<QTextDocument> read();
+    // The whole text, when made for data; nothing when a bound or the stop came first.
+    std::optional<QString> readText();
 
 private:
     enum class Destination { text, fontTable, colorTable, picture, fieldInstruction };
@@ -100,6 +107,8 @@ private:
     void beginContent();
     void flushRun();
     void endParagraph();
+    // Sets the current paragraph's alignment, keeping its mark of a display break.
+    void setBlockAlignment(Qt::Alignment alignment);
     void pictureData(QByteArrayView bytes);
     void insertPicture();
     void commitFont();
@@ -110,9 +119,15 @@ private:
     QTextCharFormat charFormat(const CharacterState& state, const QString& link) const;
     GroupState& top() { return stack_.back(); }
 
+    void readTokens();
+
     RtfTokenizer tokenizer_;
-    const RichText::Bounds bounds_;
+    const RichText::DisplayBounds bounds_;
     const std::stop_token stop_;
+    // Made for data: the text goes into `text_`, not into a document.
+    const bool textOnly_ = false;
+    QString text_;
+    bool stopped_ = false;
     bool full_ = false;  // a bound is reached: reading ends
     qsizetype characters_ = 0;
     qsizetype paragraphs_ = 0;
@@ -145,6 +160,8 @@ private:
     CharacterState runCharacter_;
     QString runLink_;
     bool paragraphPending_ = false;
+    // The paragraph pending begins at a break made for display.
+    bool displayBreak_ = false;
 
     Picture picture_;
     qint64 imagePixelsLeft_ = maxImagePixels;

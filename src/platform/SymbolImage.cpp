@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QThread>
 
 #include <array>
 #include <functional>
@@ -174,12 +176,10 @@ QIcon fallback(const Symbol& symbol) {
 
 }  // namespace
 
-namespace SymbolImage {
+namespace {
 
-QIcon icon(const QString& symbolName) {
-    if (symbolName.isEmpty()) {
-        return {};
-    }
+// The symbol from the icon theme, else its bundled fallback; another name from the theme alone.
+QIcon lookUp(const QString& symbolName) {
     for (const Symbol& symbol : symbols) {
         if (symbolName == QLatin1String(symbol.name)) {
             const QString themeName = QString::fromLatin1(symbol.themeName);
@@ -187,6 +187,46 @@ QIcon icon(const QString& symbolName) {
         }
     }
     return QIcon::fromTheme(symbolName);
+}
+
+}  // namespace
+
+namespace SymbolImage {
+
+QIcon icon(const QString& symbolName) {
+    if (symbolName.isEmpty()) {
+        return {};
+    }
+    // Looking a name up in the icon theme tests files on every call, some milliseconds for the
+    // icons of one pane: the GUI thread keeps what it found while the theme and the ink stay.
+    // The icons go with the application, not later.
+    if (qGuiApp == nullptr || QThread::currentThread() != qGuiApp->thread()) {
+        return lookUp(symbolName);
+    }
+    static QHash<QString, QIcon> found;
+    static QString foundFor;
+    static bool releasedWithTheApplication = false;
+    if (!releasedWithTheApplication) {
+        releasedWithTheApplication = true;
+        qAddPostRoutine([] {
+            found.clear();
+            foundFor.clear();
+            releasedWithTheApplication = false;
+        });
+    }
+    const QString now =
+        QIcon::themeName() + u'\n' + QIcon::fallbackThemeName() + u'\n' +
+        QIcon::themeSearchPaths().join(u'\n') + u'\n' +
+        QGuiApplication::palette().color(QPalette::WindowText).name(QColor::HexArgb);
+    if (now != foundFor) {
+        found.clear();
+        foundFor = now;
+    }
+    const auto known = found.constFind(symbolName);
+    if (known != found.cend()) {
+        return *known;
+    }
+    return *found.insert(symbolName, lookUp(symbolName));
 }
 
 }  // namespace SymbolImage

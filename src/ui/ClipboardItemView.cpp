@@ -1,5 +1,6 @@
 #include "ui/ClipboardItemView.h"
 
+#include "platform/FlatRtfd.h"
 #include "platform/RichText.h"
 #include "platform/SystemPasteboard.h"
 #include "platform/TypeIdentifier.h"
@@ -9,10 +10,14 @@
 #include "ui/FilePane.h"
 #include "ui/InfoBar.h"
 #include "ui/RecordingPause.h"
+#include "ui/SecondaryText.h"
 #include "ui/ShownText.h"
 
 #include <QFontDatabase>
+#include <QLabel>
+#include <QLocale>
 #include <QStringEncoder>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -32,25 +37,59 @@ std::optional<QByteArray> utf8WithoutLoss(const QString& text) {
 }
 
 // What a pane shows of a rich text: half what it shows of a plain text, as a rich text costs
-// about twice as much to copy into the view and lay out.
-constexpr RichText::Bounds shownRichText{ShownText::maxCharacters / 2, ShownText::maxLines / 2,
-                                         4'000, ShownText::maxWordLength};
+// about twice as much to copy into the view and lay out. Each run costs its own font lookup and
+// shaping in the view's first layout, which is done in one turn: some 12-25 us a run.
+constexpr RichText::DisplayBounds shownRichText{
+    ShownText::maxCharacters / 2, ShownText::maxLines / 2, 1'000, ShownText::maxWordLength};
 
-// The clip's RTF read as RTF, else as flat RTFD; null when it is neither.
-std::unique_ptr<QTextDocument> readRichText(const std::optional<QString>& rtf,
-                                            const std::stop_token& stop) {
+// A rich text as read for the pane: the document, and when it holds only the start of the text,
+// how many characters it shows of how many.
+struct ReadRichText {
+    std::shared_ptr<QTextDocument> document;
+    std::optional<std::pair<qsizetype, qsizetype>> part;
+};
+
+// The characters of a document read for display, as its plain text counts them: without the
+// paragraphs it began for display only.
+qsizetype shownCharacters(const QTextDocument& document) {
+    qsizetype characters = document.characterCount() - 1;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(RichText::displayBreakProperty)) {
+            --characters;
+        }
+    }
+    return characters;
+}
+
+// The clip's RTF read as RTF, else as flat RTFD; no document when it is neither.
+ReadRichText readRichText(const std::optional<QString>& rtf, const std::stop_token& stop) {
     if (!rtf) {
-        return nullptr;
+        return {};
     }
     const std::optional<QByteArray> data = utf8WithoutLoss(*rtf);
     if (!data) {
-        return nullptr;
+        return {};
     }
     std::unique_ptr<QTextDocument> document = RichText::fromRtf(*data, shownRichText, stop);
+    std::optional<QByteArray> rtfOfRtfd;
     if (!document) {
         document = RichText::fromRtfd(*data, shownRichText, stop);
+        rtfOfRtfd = FlatRtfd::entry(*data, "TXT.rtf");
     }
-    return document;
+    if (!document) {
+        return {};
+    }
+    ReadRichText read{std::move(document), std::nullopt};
+    if (RichText::isPart(*read.document)) {
+        // Counted here, on the worker: the whole text takes time in proportion to its length.
+        const std::optional<QString> whole =
+            RichText::plainTextFromRtf(rtfOfRtfd.value_or(*data), RichText::DataBounds{}, stop);
+        const qsizetype shown = shownCharacters(*read.document);
+        if (whole && shown < whole->size()) {
+            read.part = std::pair(shown, whole->size());
+        }
+    }
+    return read;
 }
 
 }  // namespace
@@ -77,6 +116,7 @@ ClipboardItemView::ClipboardItemView(std::unique_ptr<QTimer> timer, Defaults::Ke
       now_([] { return QDateTime::currentDateTime(); }),
       detailToolbar_(new DetailToolbar(this)),
       contentStack_(new QStackedWidget(this)),
+      partNotice_(new QLabel(this)),
       infoBar_(new InfoBar(item_, this)) {
     timer_->setParent(this);
     connect(timer_, &QTimer::timeout, this, &ClipboardItemView::tickRedraw);
@@ -87,7 +127,13 @@ ClipboardItemView::ClipboardItemView(std::unique_ptr<QTimer> timer, Defaults::Ke
     layout->addWidget(detailToolbar_);
     layout->addWidget(makeDivider(Qt::Horizontal, this));
     layout->addWidget(contentStack_, 1);
+    layout->addWidget(partNotice_);
     layout->addWidget(infoBar_);
+    partNotice_->setWordWrap(true);
+    partNotice_->setContentsMargins(ScrollableTextEdit::insetWidth, 4,
+                                    ScrollableTextEdit::insetWidth, 4);
+    useSecondaryTextColor(*partNotice_);
+    partNotice_->hide();
 
     detailToolbar_->setNavigationTitle(navigationTitle());
     connect(detailToolbar_, &DetailToolbar::richTextToggled, this, &ClipboardItemView::setShowRtf);
@@ -205,6 +251,25 @@ void ClipboardItemView::evaluateContent() {
     }
     contentStack_->setCurrentWidget(shownPage);
     shownContent_ = shown;
+
+    std::optional<std::pair<qsizetype, qsizetype>> part;
+    if (shown == Content::plainText) {
+        const ShownText& text = static_cast<ScrollableTextEdit*>(shownPage)->shownText();
+        if (text.shownLength() < text.length()) {
+            part = std::pair(text.shownLength(), text.length());
+        }
+    } else if (shown == Content::richText) {
+        part = richPart_;
+    }
+    partNotice_->setText(part ? partNoticeText(part->first, part->second) : QString());
+    partNotice_->setVisible(part.has_value());
+}
+
+QString ClipboardItemView::partNoticeText(qsizetype shown, qsizetype total) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return tr("Showing the first %1 of %2 characters. Copy the clip back to get all of it.")
+        .arg(locale.toString(shown), locale.toString(total));
 }
 
 QWidget* ClipboardItemView::page(Content content) {
@@ -248,14 +313,16 @@ void ClipboardItemView::readRichDocument() {
     }
     workers_.run(
         [rtf = item_.possibleRtf, thread = thread()](const std::stop_token& stop) {
-            std::shared_ptr<QTextDocument> document = readRichText(rtf, stop);
-            if (document) {
-                document->moveToThread(thread);  // a document belongs to the thread that uses it
+            ReadRichText read = readRichText(rtf, stop);
+            if (read.document) {
+                // A document belongs to the thread that uses it.
+                read.document->moveToThread(thread);
             }
-            return document;
+            return read;
         },
-        [this](std::shared_ptr<QTextDocument> document) {
-            richDocument_ = std::move(document);
+        [this](ReadRichText read) {
+            richDocument_ = std::move(read.document);
+            richPart_ = read.part;
             contentDirty_ = true;
             markDirty();
         });
@@ -299,6 +366,11 @@ void ClipboardItemView::copyItemBack() {
             pasteboard->clearContents();
             pasteboard->setString(*value,
                                   rich ? TypeIdentifiers::rtf() : TypeIdentifiers::plainText());
+            // Beside the RTF, the copy's own plain text, for applications that read no RTF:
+            // whole and as it was, where a conversion would be neither.
+            if (rich && item_.possibleText) {
+                pasteboard->setString(*item_.possibleText, TypeIdentifiers::plainText());
+            }
         }
     }
     if (moveToTop_) {

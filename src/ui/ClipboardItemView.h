@@ -17,10 +17,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DetailToolbar;
 class FilePane;
 class InfoBar;
+class QLabel;
 class QTextDocument;
 
 // The detail pane of one clip: its content (plain text, rich text, a file, or a note that it
@@ -33,7 +35,7 @@ class QTextDocument;
 // to date every second. The content depends only on the clip, which never changes, and on
 // `showRtf`: it is evaluated again only when `showRtf` changes, and a rich text is read once, on a
 // worker thread: the pane shows its title, toolbar and information bar at once, and the rich text
-// when it is read. Of a long text the pane shows a bounded part (`ShownText`).
+// when it is read. Of a long text the pane shows a bounded part (`ShownText`), and says so.
 class ClipboardItemView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString navigationTitle READ navigationTitle CONSTANT)
@@ -74,8 +76,8 @@ public:
     // The info button's action: opens or closes the content-type popover.
     void toggleInfo();
     // The copy button's action: pauses recording, puts one form of the clip on the general
-    // pasteboard, moves the clip to the newest end of the history, and resumes recording half a
-    // second later when it was on.
+    // pasteboard (with the rich form, the clip's plain text too), moves the clip to the newest end
+    // of the history, and resumes recording half a second later when it was on.
     void copyItemBack();
     // Turns recording on; runs whether or not the pane still exists.
     static void resumeWatching(const Defaults::Key<bool>& watching);
@@ -89,6 +91,10 @@ public:
     ScrollableTextEdit* textView() const;
     FilePane* filePane() const;
     InfoBar& infoBar() const { return *infoBar_; }
+    // The line under a text shown in part, saying how much is shown; hidden otherwise.
+    QLabel& partNotice() const { return *partNotice_; }
+    // "Showing the first 65,536 of 385,014 characters. …"
+    static QString partNoticeText(qsizetype shown, qsizetype total);
     DetailToolbar& detailToolbar() const { return *detailToolbar_; }
     QTimer& timer() const { return *timer_; }
 
@@ -122,10 +128,13 @@ private:
     std::function<QDateTime()> now_;
     // The clip's rich text once read; null when it cannot be read.
     std::optional<std::shared_ptr<const QTextDocument>> richDocument_;
+    // Of a rich text shown in part: how many of its characters are shown, and of how many.
+    std::optional<std::pair<qsizetype, qsizetype>> richPart_;
     bool richDocumentRequested_ = false;
 
     DetailToolbar* detailToolbar_;
     QStackedWidget* contentStack_;
+    QLabel* partNotice_;
     InfoBar* infoBar_;
     std::map<Content, QWidget*> pages_;
     std::unique_ptr<ScrollableTextView> plainTextView_;

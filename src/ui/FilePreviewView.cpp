@@ -3,12 +3,11 @@
 #include "platform/FreedMemory.h"
 #include "ui/AspectFit.h"
 #include "ui/PreviewReadLimit.h"
-#include "ui/ShownText.h"
+#include "ui/ScrollableTextEdit.h"
 
 #include <QEvent>
 #include <QLocale>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -23,12 +22,12 @@ FilePreview readPreview(const QString& path, std::stop_token stop) {
 FilePreviewView::FilePreviewView(QWidget* parent, Maker maker)
     : QWidget(parent),
       maker_(maker ? std::move(maker) : readPreview),
-      textView_(new QPlainTextEdit(this)) {
+      textView_(new ScrollableTextEdit(this)) {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(textView_);
-    textView_->setReadOnly(true);
-    textView_->setFrameShape(QFrame::NoFrame);
+    textView_->setEditable(false);
+    textView_->setBorderType(QFrame::NoFrame);
     textView_->hide();
 }
 
@@ -101,8 +100,9 @@ void FilePreviewView::showPreview(int generation, FilePreview preview) {
 
 void FilePreviewView::showText() {
     const bool showsText = preview_ && preview_->kind == FilePreview::Kind::text;
-    // A text file's start may be one long line without spaces, broken to be laid out in time.
-    textView_->setPlainText(showsText ? ShownText(preview_->text).text() : QString());
+    // A text file's start may be one long line without spaces, broken to be laid out in time;
+    // a copy from the view is of the text, without those breaks.
+    textView_->setString(showsText ? preview_->text : QString());
     textView_->setVisible(showsText);
 }
 
@@ -111,7 +111,7 @@ void FilePreviewView::closePreview() {
     ++generation_;
     pending_ = false;
     dropPreview();
-    textView_->clear();
+    textView_->setString({});
     textView_->hide();
     update();
 }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class QPlainTextEdit;
+class ScrollableTextEdit;
 
 // Shows the preview of one item: a picture fitted to the view, the start of a text, or the type's
 // icon with the item's name, size and date (a folder's item count). Closing it drops the preview;
@@ -40,6 +40,8 @@ public:
     // Null until the preview is ready.
     const std::optional<FilePreview>& preview() const { return preview_; }
     bool isPreviewPending() const { return pending_; }
+    // The view of a text file's start; hidden for any other preview.
+    ScrollableTextEdit& textView() const { return *textView_; }
     // Previews asked of the worker, those that came back too late to be shown, and those shown
     // without reading the file as no read could be started.
     int previewsStarted() const { return previewsStarted_; }
@@ -74,7 +76,7 @@ private:
     int previewsDropped_ = 0;
     int previewsUnread_ = 0;
     std::optional<FilePreview> preview_;
-    QPlainTextEdit* textView_;
+    ScrollableTextEdit* textView_;
     QPointer<QWidget> watchedWindow_;
     bool shouldCloseWithWindow_ = true;
     bool closed_ = false;

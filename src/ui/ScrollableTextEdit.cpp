@@ -1,7 +1,12 @@
 #include "ui/ScrollableTextEdit.h"
 
+#include "platform/RichText.h"
+
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 ScrollableTextEdit::ScrollableTextEdit(QWidget* parent) : QTextEdit(parent) {
     setViewportMargins(insetWidth, insetHeight, insetWidth, insetHeight);
@@ -56,13 +61,40 @@ bool ScrollableTextEdit::showsSource() const {
 
 QMimeData* ScrollableTextEdit::createMimeDataFromSelection() const {
     const QTextCursor selection = textCursor();
-    if (!showsSource() || !selection.hasSelection()) {
+    if (!selection.hasSelection()) {
         return QTextEdit::createMimeDataFromSelection();
+    }
+    if (!showsSource()) {
+        return copyWithoutDisplayBreaks(selection);
     }
     const qsizetype start = shown_.sourcePosition(selection.selectionStart());
     const qsizetype end = shown_.sourcePosition(selection.selectionEnd());
     auto* const data = new QMimeData;
     data->setText(source_.mid(start, end - start));
+    return data;
+}
+
+QMimeData* ScrollableTextEdit::copyWithoutDisplayBreaks(const QTextCursor& selection) const {
+    // A rich text read for display has paragraphs of its own where long runs without spaces were
+    // broken; each is joined again to the one before.
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(selection.selection());
+    bool joined = false;
+    for (QTextBlock block = copy.begin().next(); block.isValid();) {
+        const QTextBlock next = block.next();
+        if (block.blockFormat().hasProperty(RichText::displayBreakProperty)) {
+            QTextCursor(block).deletePreviousChar();
+            joined = true;
+        }
+        block = next;
+    }
+    if (!joined) {
+        return QTextEdit::createMimeDataFromSelection();
+    }
+    const QTextDocumentFragment whole(&copy);
+    auto* const data = new QMimeData;
+    data->setText(whole.toPlainText());
+    data->setHtml(whole.toHtml());
     return data;
 }
 

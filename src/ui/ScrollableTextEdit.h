@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextEdit>
 
+class QTextCursor;
 class QTextDocument;
 
 // The platform view of the text adapters: a scrolling text view whose text is always selectable,
@@ -36,6 +37,8 @@ public:
     // every character as it stands (QTextEdit::toPlainText() turns non-breaking spaces into
     // spaces).
     QString string() const;
+    // What the view shows of the text given to `setString`.
+    const ShownText& shownText() const { return shown_; }
     // Replaces the whole text and its formats by a copy of `text`, pictures included.
     void setAttributedString(const QTextDocument& text);
 
@@ -45,12 +48,14 @@ public:
     int maximumNumberOfLines() const { return maximumLines_; }
 
 protected:
-    // A selection of a text given to `setString` is copied from that text.
+    // A selection of a text given to `setString` is copied from that text; of a rich text, without
+    // the breaks made for display.
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
     // The text behind the document while the document is as `setString` left it.
     bool showsSource() const;
+    QMimeData* copyWithoutDisplayBreaks(const QTextCursor& selection) const;
 
     int maximumLines_ = 0;
     QString source_;

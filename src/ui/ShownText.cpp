@@ -1,11 +1,36 @@
 #include "ui/ShownText.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+// Characters after the part shown that the grapheme finder looks at, so that the last character
+// shown is known to end there.
+constexpr qsizetype graphemeLookahead = 64;
+
+}  // namespace
 
 ShownText::ShownText(const QString& text) : sourceLength_(text.size()) {
     qsizetype end = std::min(text.size(), maxCharacters);
-    if (end < text.size() && text[end].isLowSurrogate()) {
-        --end;  // a character is shown whole or not at all
+    // Made when a cut or a break needs it, over the part shown and a little after it only: its
+    // cost grows with the text it is given.
+    std::optional<QTextBoundaryFinder> graphemes;
+    const auto atGraphemeBoundary = [&](qsizetype position) {
+        if (!graphemes) {
+            graphemes.emplace(QTextBoundaryFinder::Grapheme, text.constData(),
+                              std::min(text.size(), end + graphemeLookahead));
+        }
+        graphemes->setPosition(position);
+        return graphemes->isAtBoundary();
+    };
+    // A character (a letter with its marks, a pair of surrogates) is shown whole or not at all.
+    if (end < text.size()) {
+        while (end > 0 && !atGraphemeBoundary(end)) {
+            --end;
+        }
     }
     shown_.reserve(end + end / maxWordLength + 1);
     qsizetype lines = 1;
@@ -27,7 +52,9 @@ ShownText::ShownText(const QString& text) : sourceLength_(text.size()) {
             }
         } else if (c == u' ' || c == u'\t') {
             wordLength = 0;
-        } else if (++wordLength > maxWordLength && !c.isLowSurrogate()) {
+        } else if (++wordLength > maxWordLength && !c.isLowSurrogate() &&
+                   // Between characters; a "character" of marks without end is broken anyway.
+                   (wordLength > 2 * maxWordLength || atGraphemeBoundary(i))) {
             if (lines == maxLines) {
                 break;
             }
@@ -38,6 +65,7 @@ ShownText::ShownText(const QString& text) : sourceLength_(text.size()) {
         }
         shown_.append(c);
     }
+    shownLength_ = i;
     whole_ = i == text.size() && anchors_.size() == 1;
 }
 

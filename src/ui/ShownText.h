@@ -7,7 +7,8 @@
 // The part of a text one text view lays out, whatever the text's shape: at most `maxCharacters`
 // characters in at most `maxLines` lines, and no run of characters without a space or tab longer
 // than `maxWordLength` (its line is broken there, since wrapping a long line without spaces takes
-// time that grows with its square).
+// time that grows with its square). Cuts and breaks fall between characters as the reader sees
+// them (grapheme clusters), never between a letter and its marks.
 // Positions in the shown text map back to the text, so a selection is copied from the text itself,
 // and a selection that runs to the end of what is shown runs to the end of the text.
 class ShownText {
@@ -23,6 +24,10 @@ public:
     const QString& text() const { return shown_; }
     // Whether `text()` is the whole text, with nothing cut or broken.
     bool isWhole() const { return whole_; }
+    // How many characters of the text `text()` shows, from its start, and of how many: the
+    // same when nothing is cut off (breaks of our own may still be shown).
+    qsizetype shownLength() const { return shownLength_; }
+    qsizetype length() const { return sourceLength_; }
     // The position in the text of a position in `text()`; the end of the shown text is the end of
     // the text.
     qsizetype sourcePosition(qsizetype shownPosition) const;
@@ -36,5 +41,6 @@ private:
     QString shown_;
     std::vector<Anchor> anchors_{{0, 0}};  // where shown and source positions stop moving together
     qsizetype sourceLength_ = 0;
+    qsizetype shownLength_ = 0;
     bool whole_ = true;
 };

@@ -265,7 +265,7 @@ TEST(RichText, BoundsPictureData) {
 }
 
 TEST(RichText, StopsAtItsBoundsWithTheDocumentReadSoFar) {
-    const RichText::Bounds small{100, 10, 20, 30};
+    const RichText::DisplayBounds small{100, 10, 20, 30};
     QByteArray manyParagraphs = "{\\rtf1 ";
     QByteArray manyRuns = "{\\rtf1 ";
     for (int i = 0; i < 1000; ++i) {
@@ -314,6 +314,96 @@ TEST(RichText, StopsAtItsBoundsWithTheDocumentReadSoFar) {
     EXPECT_FALSE(formatOf(*document, "dropped").hasProperty(QTextFormat::ForegroundBrush));
 }
 
+// A long word is broken for display where a character ends, never between the halves of a
+// surrogate pair, however the pair is written; the paragraph a break begins is marked as one.
+TEST(RichText, DisplayBreaksKeepCharactersWholeAndAreMarked) {
+    const RichText::DisplayBounds bounds{1000, 100, 100, 4};
+    const QString pair = QString::fromUtf8("\U0001F600");
+    const QString acute = QString::fromUtf8("e\u0301");
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QString text;
+    } cases[] = {
+        {"a pair as \\u words", "{\\rtf1 abc\\u-10179?\\u-8704?de}", "abc" + pair + "\nde"},
+        {"a pair as UTF-8 in a UTF-8 code page",
+         "{\\rtf1\\ansicpg65001 abc\xF0\x9F\x98\x80"
+         "de}",
+         "abc" + pair + "\nde"},
+        {"a combining mark after the bound", "{\\rtf1 abce\\u769?de}", "abc" + acute + "\nde"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = RichText::fromRtf(c.rtf, bounds);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->toPlainText(), c.text);
+        ASSERT_EQ(document->blockCount(), 2);
+        EXPECT_FALSE(
+            document->firstBlock().blockFormat().hasProperty(RichText::displayBreakProperty));
+        EXPECT_TRUE(
+            document->lastBlock().blockFormat().hasProperty(RichText::displayBreakProperty));
+    }
+    // A paragraph of the text itself is not marked, aligned or not.
+    const auto paragraphs = RichText::fromRtf("{\\rtf1 ab\\par\\qc cd\\par ef}", bounds);
+    for (QTextBlock block = paragraphs->begin(); block.isValid(); block = block.next()) {
+        EXPECT_FALSE(block.blockFormat().hasProperty(RichText::displayBreakProperty));
+    }
+}
+
+// The plain text made for data is the whole text, as it stands, whatever its shape: the display
+// bounds and breaks never apply to it.
+TEST(RichText, PlainTextForDataIsWholeAndUnbroken) {
+    QByteArray lines = "{\\rtf1\\ansi ";
+    QString linesText;
+    for (int i = 0; i < 150'000; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i);
+        lines += line + "\\par\n";
+        linesText += QString::fromLatin1(line) + (i + 1 < 150'000 ? "\n" : "");
+    }
+    lines += "}";
+    const QByteArray word(70'000, 'w');
+    // A pair whose high half is the 65,536th character of a word, the display bound.
+    const QByteArray atBound = "{\\rtf1 " + QByteArray(65'535, 'a') + "\\u-10179?\\u-8704?z}";
+    const QString pair = QString::fromUtf8("\U0001F600");
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QString text;
+    } cases[] = {
+        {"150,000 short lines", lines, linesText},
+        {"a 70,000-character word", "{\\rtf1 " + word + "}", QString::fromLatin1(word)},
+        {"a surrogate pair at the display word bound", atBound, QString(65'535, u'a') + pair + "z"},
+        {"a non-breaking space and a line break stay characters", "{\\rtf1 a\\~b\\line c}",
+         QString::fromUtf8("a\u00a0b\nc")},
+        {"runs of many formats", "{\\rtf1 {\\b a}{\\i b}{\\ul c}\\par\\par d}", "abc\n\nd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> text = RichText::plainTextFromRtf(c.rtf);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->size(), c.text.size());
+        EXPECT_TRUE(*text == c.text);
+    }
+}
+
+// A conversion for data is the whole text or nothing: cut short by its bound or a stop, it gives
+// nothing rather than a part.
+TEST(RichText, PlainTextForDataIsNeverAPart) {
+    const QByteArray rtf = "{\\rtf1 0123456789}";
+    EXPECT_EQ(RichText::plainTextFromRtf(rtf, RichText::DataBounds{10}), QString("0123456789"));
+    EXPECT_EQ(RichText::plainTextFromRtf(rtf, RichText::DataBounds{9}), std::nullopt);
+
+    QByteArray many = "{\\rtf1 ";
+    for (int i = 0; i < 100'000; ++i) {
+        many += "{word}";
+    }
+    many += "}";
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(RichText::plainTextFromRtf(many, {}, stop.get_token()), std::nullopt);
+    EXPECT_EQ(RichText::plainTextFromRtf(many)->size(), 4 * 100'000);
+}
+
 TEST(RichText, AStopRequestEndsTheReading) {
     QByteArray rtf = "{\\rtf1 ";
     for (int i = 0; i < 100'000; ++i) {
@@ -321,7 +411,7 @@ TEST(RichText, AStopRequestEndsTheReading) {
     }
     std::stop_source stop;
     stop.request_stop();
-    const auto stopped = RichText::fromRtf(rtf + "}", RichText::Bounds{}, stop.get_token());
+    const auto stopped = RichText::fromRtf(rtf + "}", RichText::DisplayBounds{}, stop.get_token());
     const auto whole = RichText::fromRtf(rtf + "}");
     ASSERT_TRUE(whole);
     EXPECT_TRUE(!stopped || stopped->characterCount() < whole->characterCount());

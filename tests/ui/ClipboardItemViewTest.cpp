@@ -5,6 +5,12 @@
 #include "ui/FilePane.h"
 #include "ui/InfoBar.h"
 
+#include "platform/RichText.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 
 #include <sys/stat.h>
@@ -84,6 +90,73 @@ TEST_F(ClipboardItemViewTest, RichTextThatCannotBeEncodedWithoutLossIsNotShown) 
 
     item.possibleRtf = QString(sampleRtf).insert(12, QString::fromUtf8("\U0001F600"));
     EXPECT_EQ(makePane(item).shownContent(), Content::richText);
+}
+
+// A text shown in part says so under it, with the counts; a text shown whole, breaks of the
+// view's own or not, has no such line.
+TEST_F(ClipboardItemViewTest, ATextShownInPartSaysHowMuchIsShown) {
+    QString lines;
+    for (int i = 0; i < 5000; ++i) {
+        lines += QString("%1").arg(i, 76, 10, QChar('0')) + "\n";
+    }
+    lines += QString(14, QChar('e'));
+    ASSERT_EQ(lines.size(), 385'014);
+    QByteArray longRtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 5000; ++i) {
+        longRtf += "line " + QByteArray::number(i) + "\\par ";
+    }
+    longRtf += "}";
+    const qsizetype longRtfText = RichText::plainTextFromRtf(longRtf)->size();
+    const QString wordRtf = "{\\rtf1 " + QString(3000, QChar('w')) + "}";
+    struct Case {
+        const char* name;
+        std::optional<QString> text;
+        std::optional<QString> rtf;
+        QString notice;  // empty: none
+    };
+    const Case cases[] = {
+        {"a short text", "short", {}, {}},
+        {"a long line broken for display, shown whole", QString(3000, QChar('x')), {}, {}},
+        {"385,014 characters in 5,000 lines",
+         lines,
+         {},
+         "Showing the first 65,536 of 385,014 characters. Copy the clip back to get all of it."},
+        {"a short rich text", {}, sampleRtf, {}},
+        {"a long word in rich text, shown whole", {}, wordRtf, {}},
+        // The count shown depends on the bound: checked against the view below.
+        {"5,000 paragraphs of rich text", {}, QString::fromLatin1(longRtf), "in part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardItemView& view = makePane(textClip(c.text, c.rtf));
+        QLabel& notice = view.partNotice();
+        EXPECT_EQ(notice.isVisibleTo(&view), !c.notice.isEmpty());
+        if (c.rtf && !c.notice.isEmpty()) {
+            // The paragraphs shown, each with its break, and the whole text's length.
+            const qsizetype shown = view.textView()->document()->characterCount() - 1;
+            EXPECT_EQ(notice.text(), ClipboardItemView::partNoticeText(shown, longRtfText));
+            EXPECT_LT(shown, longRtfText);
+        } else {
+            EXPECT_EQ(notice.text(), c.notice);
+        }
+    }
+}
+
+// Breaks the rich view made in a long run without spaces never reach a copy of its text.
+TEST_F(ClipboardItemViewTest, CopyingFromTheRichViewLeavesOutItsBreaks) {
+    const QString word(3000, QChar('w'));
+    ClipboardItemView& view = makePane(textClip({}, "{\\rtf1 " + word + "\\par {\\b next} line}"));
+    ASSERT_EQ(view.shownContent(), Content::richText);
+    ScrollableTextEdit* const shown = view.textView();
+    EXPECT_GT(shown->document()->blockCount(), 2) << "the long word is broken to be shown";
+    shown->selectAll();
+    shown->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), word + "\nnext line");
+    const QMimeData* const copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied->hasHtml());
+    QTextDocument fromHtml;
+    fromHtml.setHtml(copied->html());
+    EXPECT_EQ(fromHtml.toPlainText(), word + "\nnext line") << "the rich copy too";
 }
 
 TEST_F(ClipboardItemViewTest, TheToggleSwitchesBetweenTheFormsAndTheTicksSetNothingAgain) {

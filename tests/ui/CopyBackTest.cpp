@@ -51,9 +51,11 @@ TEST_F(CopyBackTest, WritesOneFormOfTheClipMovesItAndPausesRecordingForHalfASeco
     };
     const MemoryPasteboard::ItemContents plainWritten{{plainType, "plain"}};
     const MemoryPasteboard::ItemContents rtfWritten{{rtfType, rtf}};
+    // The rich form goes with the clip's own plain text, for applications that read no RTF.
+    const MemoryPasteboard::ItemContents bothWritten{{rtfType, rtf}, {plainType, "plain"}};
     const Case cases[] = {
         {{"plain only", text, "plain", {}, true}, plainWritten},
-        {{"both, toggle on", text, "plain", rtf, true}, rtfWritten},
+        {{"both, toggle on", text, "plain", rtf, true}, bothWritten},
         {{"both, toggle off", text, "plain", rtf, false}, plainWritten},
         {{"rich only", text, {}, rtf, true}, rtfWritten},
         {{"neither", text, {}, {}, true}, std::nullopt},
@@ -143,6 +145,37 @@ TEST_F(CopyBackTest, ALongSingleLineIsWrittenWholeAndCopiedWholeFromItsView) {
     view.detailToolbar().copyBackButton().click();
     ASSERT_EQ(contentsOf(*pasteboard).size(), 1);
     EXPECT_EQ(contentsOf(*pasteboard).front(), (MemoryPasteboard::ItemContents{{plainType, line}}));
+}
+
+// A rich copy back carries the clip's own plain text whole, whatever its shape: no line bound,
+// no break inserted, no surrogate pair split.
+TEST_F(CopyBackTest, ARichCopyBackCarriesTheClipsWholePlainText) {
+    QString lines;
+    for (int i = 0; i < 150'000; ++i) {
+        lines += "l" + QString::number(i) + "\n";
+    }
+    const QString pair = QString::fromUtf8("\U0001F600");
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"150,000 short lines", lines},
+        {"a 70,000-character word", QString(70'000, QChar('w'))},
+        {"a surrogate pair at 64 Ki", QString(65'535, QChar('a')) + pair + "z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardItemView& view = makeRecordingPane(textClip(c.text, QString(sampleRtf)));
+        ASSERT_TRUE(view.showRtf());
+        view.copyItemBack();
+        const std::optional<QString> pasted = pasteboard->stringForType(plainType);
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->size(), c.text.size());
+        EXPECT_TRUE(*pasted == c.text);
+        EXPECT_EQ(pasteboard->stringForType(rtfType), QString(sampleRtf));
+        pane.reset();
+        Keys::watching().set(true);
+    }
 }
 
 // A quit during the pause ends it: recording is stored as it was before the copy back.

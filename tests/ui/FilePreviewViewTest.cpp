@@ -1,11 +1,15 @@
 #include "ui/FilePreviewView.h"
+#include "ui/ScrollableTextEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include "support/Eventually.h"
 #include "ui/PreviewReadLimit.h"
@@ -148,6 +152,30 @@ TEST(FilePreviewView, APreviewThatComesBackAfterTheViewMovedOnIsDropped) {
     ASSERT_TRUE(eventually([&] { return view.previewsDropped() == 1; }));
     EXPECT_EQ(view.preview()->name, "quick") << "the late preview is not shown";
     EXPECT_EQ(view.previewsStarted(), 2);
+}
+
+// A text file's start is shown with breaks in its long runs without spaces; copying all of it
+// from the view gives the text as read, without them.
+TEST(FilePreviewView, CopyingTheTextShownGivesTheTextWithoutTheBreaksShown) {
+    QString text;
+    for (int i = 0; text.size() < 5000; ++i) {
+        text += QString::number(i, 36);
+    }
+    text += "\nsecond line";
+    FilePreviewView view(nullptr, [text](const QString& path) {
+        FilePreview preview;
+        preview.name = QFileInfo(path).fileName();
+        preview.kind = FilePreview::Kind::text;
+        preview.text = text;
+        return preview;
+    });
+    view.setPreviewItem(QUrl::fromLocalFile("/nowhere/long.txt"));
+    ASSERT_TRUE(eventually([&] { return view.preview().has_value(); }));
+    ScrollableTextEdit& shown = view.textView();
+    EXPECT_GT(shown.document()->blockCount(), 2) << "the long line is broken to be shown";
+    shown.selectAll();
+    shown.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
 }
 
 TEST(FilePreviewView, APreviewWhoseViewIsGoneGoesNowhere) {

@@ -67,4 +67,63 @@ TEST(ShownText, ShowsABoundedPartThatMapsBackToTheText) {
     EXPECT_EQ(crlf.sourcePosition(2), 3);
 }
 
+// Breaks and the cut fall between characters as a reader sees them: a letter keeps its combining
+// marks, an emoji its modifier, a pair of surrogates both halves.
+TEST(ShownText, NeverSplitsACharacter) {
+    const qsizetype word = ShownText::maxWordLength;
+    const QString acute = QString::fromUtf8("e\u0301");               // e + combining acute
+    const QString thumb = QString::fromUtf8("\U0001F44D\U0001F3FD");  // thumbs up, skin tone
+    struct Case {
+        const char* name;
+        QString text;
+        QString character;
+        bool shown;  // whole; otherwise left out whole, the part shown ending before it
+    };
+    const Case cases[] = {
+        {"a mark right after the word bound", QString(word - 1, u'x') + acute + "yz", acute, true},
+        {"a modifier at the word bound", QString(word - 1, u'x') + thumb + "yz", thumb, true},
+        {"a mark right after the length bound",
+         QString(ShownText::maxCharacters - 1, u' ') + acute + "tail", acute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShownText shown(c.text);
+        const qsizetype at = c.text.indexOf(c.character);
+        if (c.shown) {
+            const qsizetype found = shown.text().indexOf(c.character);
+            ASSERT_GE(found, 0) << "a break inside the character";
+            EXPECT_EQ(shown.sourcePosition(found), at);
+            EXPECT_FALSE(shown.isWhole()) << "the long word is broken all the same";
+        } else {
+            EXPECT_EQ(shown.shownLength(), at);
+            EXPECT_EQ(shown.text(), c.text.left(at));
+        }
+        expectMapsBack(c.text, shown);
+    }
+}
+
+// What is shown of how much: the notice of a part needs both counts.
+TEST(ShownText, CountsTheCharactersShown) {
+    QString manyLines;
+    for (int i = 0; i < ShownText::maxLines + 10; ++i) {
+        manyLines += QStringLiteral("line\n");
+    }
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype shown;
+    } cases[] = {
+        {"whole", "two\nlines", 9},
+        {"broken but whole", QString(3000, u'x'), 3000},
+        {"cut at the length bound", QString(100'000, u'x'), ShownText::maxCharacters},
+        {"cut at the line bound", manyLines, 5 * ShownText::maxLines - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShownText shown(c.text);
+        EXPECT_EQ(shown.shownLength(), c.shown);
+        EXPECT_EQ(shown.length(), c.text.size());
+    }
+}
+
 }  // namespace

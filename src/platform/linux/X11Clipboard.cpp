@@ -1,5 +1,6 @@
 #include "platform/linux/X11Clipboard.h"
 
+#include "platform/RichText.h"
 #include "platform/TypeIdentifier.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/X11ClipboardWorker.h"
@@ -11,9 +12,8 @@
 
 namespace {
 
-// Reading RTF takes about 0.2 s a MiB, and the clipboard thread serves no one meanwhile: a larger
-// RTF is offered as RTF alone.
-constexpr qsizetype largestRtfConverted = qsizetype(1) << 20;
+// The clipboard thread serves no one while it converts: a larger RTF is converted on a worker.
+constexpr qsizetype largestRtfConvertedInPlace = 256 * 1024;
 
 }  // namespace
 
@@ -48,6 +48,7 @@ bool X11Clipboard::setString(const QString& string, const QString& type) {
 }
 
 qint64 X11Clipboard::wrote() {
+    conversion_.request_stop();  // for a write now replaced
     ++changeCount_;
     ++writeSequence_;
     owner_ = true;
@@ -71,7 +72,7 @@ qint64 X11Clipboard::wrote() {
     return changeCount_;
 }
 
-void X11Clipboard::offerPlainTextOfRtf(X11ClipboardOffer& offer) const {
+void X11Clipboard::offerPlainTextOfRtf(X11ClipboardOffer& offer) {
     // Few Linux applications read RTF: text written as RTF alone is offered as plain text too,
     // converted by the platform as desktop clipboards do. What the application wrote stays one
     // representation.
@@ -88,11 +89,51 @@ void X11Clipboard::offerPlainTextOfRtf(X11ClipboardOffer& offer) const {
     const auto rtf =
         std::find_if(offer.targets.cbegin(), offer.targets.cend(),
                      [&](const auto& entry) { return rtfTargets.contains(entry.first); });
-    if (rtf == offer.targets.cend() || rtf->second.size() > largestRtfConverted) {
+    if (rtf == offer.targets.cend()) {
         return;
     }
-    offer.plainTextTargets = TypeIdentifiers::targetsForIdentifier(TypeIdentifiers::plainText());
-    offer.rtf = rtf->second;
+    if (rtf->second.size() <= largestRtfConvertedInPlace) {
+        offer.plainTextTargets =
+            TypeIdentifiers::targetsForIdentifier(TypeIdentifiers::plainText());
+        offer.rtf = rtf->second;
+        return;
+    }
+    // The RTF is offered at once and the plain text when ready. Started on the next turn, so
+    // that a write of the plain text right after this one saves the work.
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this, sequence = offer.writeSequence, bytes = rtf->second] {
+            convertPlainText(sequence, bytes);
+        },
+        Qt::QueuedConnection);
+}
+
+void X11Clipboard::convertPlainText(quint64 writeSequence, const QByteArray& rtf) {
+    if (writeSequence != writeSequence_ || !owner_) {
+        return;
+    }
+    conversion_.request_stop();
+    conversion_ = std::stop_source();
+    converters_.run(
+        [rtf, replaced = conversion_.get_token()](const std::stop_token& ownerGone) {
+            std::stop_source stop;
+            const std::stop_callback onReplaced(replaced, [&stop] { stop.request_stop(); });
+            const std::stop_callback onOwnerGone(ownerGone, [&stop] { stop.request_stop(); });
+            const std::optional<QString> text =
+                RichText::plainTextFromRtf(rtf, RichText::DataBounds{}, stop.get_token());
+            return text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt;
+        },
+        [this, writeSequence](const std::optional<QByteArray>& text) {
+            if (!text || writeSequence != writeSequence_ || !owner_) {
+                return;
+            }
+            X11ClipboardAddition addition{writeSequence, {}};
+            for (const QString& target :
+                 TypeIdentifiers::targetsForIdentifier(TypeIdentifiers::plainText())) {
+                addition.targets.append({target, *text});
+            }
+            worker_->add(std::move(addition));
+        });
 }
 
 void X11Clipboard::accept(X11ClipboardSnapshot snapshot) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DetachedWorkers.h"
 #include "platform/MemoryPasteboard.h"
 #include "platform/SystemPasteboard.h"
 #include "platform/linux/ApplicationMatcher.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class X11ClipboardWorker;
 
@@ -49,7 +51,10 @@ private:
     void accept(X11ClipboardSnapshot snapshot);
     // Adds the source marker for the snapshot's owner to its first item.
     void markSource(X11ClipboardSnapshot& snapshot);
-    void offerPlainTextOfRtf(X11ClipboardOffer& offer) const;
+    void offerPlainTextOfRtf(X11ClipboardOffer& offer);
+    // Converts a large RTF written alone on a worker, and adds its plain text to the offer of
+    // write number `writeSequence` when ready, if that write is still on the clipboard.
+    void convertPlainText(quint64 writeSequence, const QByteArray& rtf);
     qint64 wrote();
 
     qint64 changeCount_ = 0;
@@ -71,6 +76,9 @@ private:
     MemoryPasteboard contents_;
     // Receives the snapshots on this thread; drops those still queued when it goes.
     QObject receiver_;
+    // The conversions of large RTF to plain text; the one of a write replaced is stopped.
+    DetachedWorkers converters_{&receiver_};
+    std::stop_source conversion_;
     // Last, so that it stops before anything it hands snapshots to goes.
     std::unique_ptr<X11ClipboardWorker> worker_;
 };

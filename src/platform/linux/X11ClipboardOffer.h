@@ -17,3 +17,10 @@ struct X11ClipboardOffer {
     QStringList plainTextTargets = {};
     QByteArray rtf = {};
 };
+
+// Targets added to what write number `writeSequence` offers, once they are ready; dropped when
+// another write or another client's copy came first.
+struct X11ClipboardAddition {
+    quint64 writeSequence = 0;
+    QList<QPair<QString, QByteArray>> targets;
+};

@@ -107,9 +107,23 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
     for (const QString& name : offer.plainTextTargets) {
         converted.append(connection_.atom(name));
     }
-    server_.serve(std::move(targets), std::move(converted), [rtf = offer.rtf] {
-        return RichText::plainTextFromRtf(rtf).value_or(QString()).toUtf8();
-    });
+    server_.serve(std::move(targets), std::move(converted),
+                  [rtf = offer.rtf]() -> std::optional<QByteArray> {
+                      const std::optional<QString> text =
+                          RichText::plainTextFromRtf(rtf, RichText::DataBounds{});
+                      return text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt;
+                  });
+}
+
+void X11ClipboardSession::add(const X11ClipboardAddition& addition) {
+    if (addition.writeSequence != writeSequence_) {
+        return;
+    }
+    QList<QPair<xcb_atom_t, QByteArray>> targets;
+    for (const auto& [name, bytes] : addition.targets) {
+        targets.append({connection_.atom(name), bytes});
+    }
+    server_.add(std::move(targets));
 }
 
 std::optional<X11ClipboardSession::Clock::time_point> X11ClipboardSession::deadline() const {

@@ -33,6 +33,8 @@ public:
     void handleEvent(const xcb_generic_event_t& event);
     // Serves the application's write.
     void offer(const X11ClipboardOffer& offer);
+    // Adds targets to the application's write being served, if it is still that write.
+    void add(const X11ClipboardAddition& addition);
     // How many times the application has taken the selection so far.
     void setTakeovers(quint64 takeovers) { takeovers_ = takeovers; }
     std::optional<Clock::time_point> deadline() const;

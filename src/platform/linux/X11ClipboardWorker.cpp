@@ -59,6 +59,17 @@ void X11ClipboardWorker::offer(X11ClipboardOffer offer) {
     wake();
 }
 
+void X11ClipboardWorker::add(X11ClipboardAddition addition) {
+    if (!thread_.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        addition_ = std::move(addition);
+    }
+    wake();
+}
+
 void X11ClipboardWorker::wake() {
     const uint64_t one = 1;
     // Never blocks: the counter of an eventfd has room for far more wake-ups than can happen.
@@ -67,13 +78,19 @@ void X11ClipboardWorker::wake() {
 
 void X11ClipboardWorker::takeOffer(X11ClipboardSession& session) {
     std::optional<X11ClipboardOffer> offer;
+    std::optional<X11ClipboardAddition> addition;
     {
         const std::lock_guard lock(mutex_);
         offer.swap(offer_);
+        addition.swap(addition_);
         session.setTakeovers(takeovers_);
     }
     if (offer) {
         session.offer(*offer);
+    }
+    // After the offer it belongs to, when both came in one turn.
+    if (addition) {
+        session.add(*addition);
     }
 }
 

@@ -28,6 +28,8 @@ public:
     // Takes the clipboard for `offer` before it returns, so that other clients see the write
     // at once; the clipboard thread serves it. Waits on the X server only, never on a client.
     void offer(X11ClipboardOffer offer);
+    // Adds targets to an offer made before, without taking the clipboard again.
+    void add(X11ClipboardAddition addition);
     // Whether another client owned the clipboard when the worker connected.
     bool hasInitialOwner() const;
 
@@ -44,6 +46,7 @@ private:
     // The latest write not yet taken up by the clipboard thread, and how many times the
     // selection was taken for writes in all.
     std::optional<X11ClipboardOffer> offer_;
+    std::optional<X11ClipboardAddition> addition_;
     quint64 takeovers_ = 0;
     bool stopping_ = false;
     int wakeFd_ = -1;

@@ -27,11 +27,27 @@ X11SelectionServer::X11SelectionServer(X11SelectionConnection& connection)
       partBytes_(std::min(largestPart, qsizetype(connection.maximumPropertyBytes()))) {}
 
 void X11SelectionServer::serve(QList<QPair<xcb_atom_t, QByteArray>> targets,
-                               QList<xcb_atom_t> converted, std::function<QByteArray()> convert) {
+                               QList<xcb_atom_t> converted,
+                               std::function<std::optional<QByteArray>()> convert) {
     targets_ = std::move(targets);
     converted_ = convert ? std::move(converted) : QList<xcb_atom_t>();
     convert_ = std::move(convert);
     serving_ = true;
+}
+
+void X11SelectionServer::add(QList<QPair<xcb_atom_t, QByteArray>> targets) {
+    if (!serving_) {
+        return;
+    }
+    for (auto& [atom, bytes] : targets) {
+        const bool served =
+            converted_.contains(atom) ||
+            std::any_of(targets_.cbegin(), targets_.cend(),
+                        [atom = atom](const auto& entry) { return entry.first == atom; });
+        if (!served) {
+            targets_.append({atom, std::move(bytes)});
+        }
+    }
 }
 
 void X11SelectionServer::stop() {
@@ -43,9 +59,11 @@ void X11SelectionServer::stop() {
 
 void X11SelectionServer::convertOnce() {
     // Once for all the converted targets: they share their bytes.
-    const QByteArray bytes = std::exchange(convert_, {})();
+    const std::optional<QByteArray> bytes = std::exchange(convert_, {})();
     for (const xcb_atom_t atom : std::exchange(converted_, {})) {
-        targets_.append({atom, bytes});
+        if (bytes) {
+            targets_.append({atom, *bytes});
+        }
     }
 }
 

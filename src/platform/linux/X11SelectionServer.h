@@ -23,9 +23,13 @@ public:
     explicit X11SelectionServer(X11SelectionConnection& connection);
 
     // Serves `targets` (each with its bytes, in order of preference) from now on, and after
-    // them the `converted` targets, whose bytes `convert` makes when one is first asked for.
+    // them the `converted` targets, whose bytes `convert` makes when one is first asked for; when
+    // it makes none, they are refused.
     void serve(QList<QPair<xcb_atom_t, QByteArray>> targets, QList<xcb_atom_t> converted = {},
-               std::function<QByteArray()> convert = {});
+               std::function<std::optional<QByteArray>()> convert = {});
+    // Serves `targets` too, after those served already, unless another client owns the
+    // selection; a target served already keeps its bytes.
+    void add(QList<QPair<xcb_atom_t, QByteArray>> targets);
     // The server time at which the application became the owner.
     void setOwnershipTime(xcb_timestamp_t time) { ownershipTime_ = time; }
     // Another client owns the selection: new requests are refused; transfers under way finish.
@@ -60,6 +64,6 @@ private:
     xcb_timestamp_t ownershipTime_ = XCB_CURRENT_TIME;
     QList<QPair<xcb_atom_t, QByteArray>> targets_;
     QList<xcb_atom_t> converted_;
-    std::function<QByteArray()> convert_;
+    std::function<std::optional<QByteArray>()> convert_;
     std::vector<Transfer> transfers_;
 };

@@ -63,6 +63,40 @@ TEST(KeepsnapProcess, CopyBackIsServedButNotRecordedAgain) {
         << keepsnap.rows().join(", ").toStdString();
 }
 
+// A rich clip copied back pastes in an application that reads plain text only as the copy's own
+// text, byte for byte (a word longer than the pane's bounds, a surrogate pair at 64 Ki), and in
+// one that reads RTF as the RTF.
+TEST(KeepsnapProcess, ARichCopyBackPastesItsOwnPlainTextWhole) {
+    QTemporaryDir home;
+    XclipCopies copies;
+    copies.empty();
+    KeepsnapProcess keepsnap(home);
+    keepsnap.start();
+    ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+
+    const QString plain = QString(65'535, QChar('a')) + QString::fromUtf8("\U0001F600") +
+                          QString(4'000, QChar('z')) + "\nsecond line";
+    const QString rtf = "{\\rtf1\\ansi " + QString(65'535, QChar('a')) + "\\u-10179?\\u-8704?" +
+                        QString(4'000, QChar('z')) + "\\par second line}";
+    QProcess owner;
+    owner.start(
+        qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/tests/helpers/keepsnap-clipboard-owner",
+        {"--text", "text/rtf", rtf, "--text", "UTF8_STRING", plain});
+    ASSERT_TRUE(owner.waitForReadyRead(5000));
+    ASSERT_EQ(owner.readLine(), "owned\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepsnap.rows().size() == 1; }, 5000))
+        << keepsnap.rows().join(", ").toStdString();
+
+    // The newest clip is selected, and its pane shows the rich form: the one copied back.
+    ASSERT_TRUE(keepsnap.press("Copy item back to the main clipboard"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboardText("text/rtf") == rtf; }, 3000));
+    const QString pasted = clipboardText("UTF8_STRING");
+    EXPECT_EQ(pasted.size(), plain.size());
+    EXPECT_TRUE(pasted == plain);
+    owner.kill();
+    owner.waitForFinished(2000);
+}
+
 // Quitting within the half second after a copy back, by the Quit key or by SIGTERM, ends the
 // process normally with recording stored on, as it was before the copy back.
 TEST(KeepsnapProcess, QuittingRightAfterACopyBackLeavesRecordingOn) {

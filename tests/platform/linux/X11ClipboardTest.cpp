@@ -420,15 +420,36 @@ TEST_F(X11ClipboardTest, TheApplicationServesUntilAnotherClientTakesOver) {
     EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("mine"));
 }
 
-// RTF larger than the clipboard thread converts in a moment is offered as RTF alone; a write of
-// both forms offers the plain text written, not a conversion.
-TEST_F(X11ClipboardTest, PlainTextIsConvertedOnlyFromRtfWrittenAloneAndOfBoundedSize) {
+// The targets a client sees listed, in any order.
+QStringList listedTargets(ClipboardClients& clients) {
+    QStringList listed = QString::fromUtf8(clients.paste("TARGETS").value_or(QByteArray()))
+                             .split('\n', Qt::SkipEmptyParts);
+    listed.sort();
+    return listed;
+}
+
+// Plain text is converted only from RTF written alone, and a large RTF on a worker: the RTF is
+// served at once and the plain text from when it is ready. A write of both forms offers the
+// plain text written, not a conversion.
+TEST_F(X11ClipboardTest, PlainTextIsConvertedOnlyFromRtfWrittenAloneAndALargeOneOnAWorker) {
     X11Clipboard clipboard;
-    const QString large = "{\\rtf1 " + QString(2 << 20, QChar('x')) + "}";
+    const QString words = QString(2 << 20, QChar('x')) + " end";
+    const QString large = "{\\rtf1 " + words + "}";
     clipboard.clearContents();
     clipboard.setString(large, rtf);
-    EXPECT_EQ(clients.paste("UTF8_STRING"), std::nullopt);
     EXPECT_EQ(clients.paste("text/rtf")->size(), large.size());
+    ASSERT_TRUE(spinUntil([&] { return listedTargets(clients).contains("UTF8_STRING"); }, 10s));
+    EXPECT_EQ(clients.paste("UTF8_STRING"), words.toUtf8());
+    EXPECT_EQ(clients.paste("text/plain"), words.toUtf8());
+
+    // A write that replaces the large one before its conversion ends gets none of it.
+    clipboard.clearContents();
+    clipboard.setString(large, rtf);
+    clipboard.clearContents();
+    clipboard.setString("{\\rtf1 replaced}", rtf);
+    spinUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("replaced"));
+    EXPECT_EQ(listedTargets(clients).count("UTF8_STRING"), 1);
 
     clipboard.clearContents();
     clipboard.setString("{\\rtf1 converted}", rtf);
@@ -436,11 +457,60 @@ TEST_F(X11ClipboardTest, PlainTextIsConvertedOnlyFromRtfWrittenAloneAndOfBounded
     EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("written"));
     EXPECT_EQ(clients.paste("text/rtf"), QByteArray("{\\rtf1 converted}"));
 
+    // Written as RTF but not RTF: its plain text is refused, not given as an empty text.
+    clipboard.clearContents();
+    clipboard.setString("not rtf at all", rtf);
+    EXPECT_EQ(clients.paste("text/rtf"), QByteArray("not rtf at all"));
+    EXPECT_EQ(clients.paste("UTF8_STRING"), std::nullopt);
+
     // Asked for inside one MULTIPLE request, as some clients do.
     clipboard.clearContents();
     clipboard.setString("{\\rtf1 once}", rtf);
     EXPECT_EQ(clients.pasteMultiple({"text/plain", "UTF8_STRING"}),
               QByteArray("text/plain=once\nUTF8_STRING=once\n"));
+}
+
+// A rich clip copied back pastes as plain text byte for byte: its own plain text when it has one
+// (written beside the RTF), else the whole RTF converted, however long its lines or words.
+TEST_F(X11ClipboardTest, ARichCopyBackPastesWholePlainText) {
+    QByteArray linesRtf = "{\\rtf1\\ansi ";
+    QString lines;
+    for (int i = 0; i < 150'000; ++i) {
+        linesRtf += "l" + QByteArray::number(i) + "\\par\n";
+        lines += "l" + QString::number(i) + (i + 1 < 150'000 ? "\n" : "");
+    }
+    linesRtf += "}";
+    const QString word(70'000, QChar('w'));
+    const QString pair = QString::fromUtf8("\U0001F600");
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QString text;
+    } cases[] = {
+        {"150,000 short lines", linesRtf, lines},
+        {"a 70,000-character word", "{\\rtf1 " + word.toLatin1() + "}", word},
+        {"a surrogate pair at the display word bound",
+         "{\\rtf1 " + QByteArray(65'535, 'a') + "\\u-10179?\\u-8704?z}",
+         QString(65'535, QChar('a')) + pair + "z"},
+    };
+    X11Clipboard clipboard;
+    for (const auto& c : cases) {
+        for (const bool ownText : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (ownText ? ", with its own text" : ", RTF alone"));
+            clipboard.clearContents();
+            clipboard.setString(QString::fromLatin1(c.rtf), rtf);
+            if (ownText) {
+                clipboard.setString(c.text, plainText);
+            }
+            EXPECT_EQ(clients.paste("text/rtf"), c.rtf);
+            ASSERT_TRUE(
+                spinUntil([&] { return listedTargets(clients).contains("UTF8_STRING"); }, 10s));
+            const std::optional<QByteArray> pasted = clients.paste("UTF8_STRING");
+            ASSERT_TRUE(pasted);
+            EXPECT_EQ(pasted->size(), c.text.toUtf8().size());
+            EXPECT_TRUE(*pasted == c.text.toUtf8());
+        }
+    }
 }
 
 TEST_F(X11ClipboardTest, ClearTakesTheClipboardWithNoTargets) {
