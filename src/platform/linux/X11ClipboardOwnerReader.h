@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/ProcessParents.h"
 #include "platform/linux/X11ClipboardOwner.h"
 #include "platform/linux/XcbConnection.h"
 
@@ -19,6 +20,12 @@ public:
     X11ClipboardOwner identify(xcb_window_t owner) const;
 
 private:
-    QString procRoot_;
+    // The process of the window its WINDOWID names, else the holder of its pseudo-terminal.
+    std::optional<qint64> terminalOf(const XcbConnection& connection, qint64 pid,
+                                     const ProcessParents::Boundaries& boundaries) const;
+
+    const QString procRoot_;
+    // Its own copy: the reader may be used on a thread that outlives the process's statics.
+    const QList<QByteArray> variables_;
     XcbSession x_;
 };
