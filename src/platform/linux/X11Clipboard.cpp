@@ -17,13 +17,16 @@ constexpr qsizetype largestRtfConverted = qsizetype(1) << 20;
 
 }  // namespace
 
-X11Clipboard::X11Clipboard(X11SelectionLimits limits)
-    : worker_(std::make_unique<X11ClipboardWorker>(limits, [this](X11ClipboardSnapshot snapshot) {
-          QMetaObject::invokeMethod(
-              &receiver_,
-              [this, snapshot = std::move(snapshot)]() mutable { accept(std::move(snapshot)); },
-              Qt::QueuedConnection);
-      })) {
+X11Clipboard::X11Clipboard(X11SelectionLimits limits, const QString& procRoot)
+    : worker_(std::make_unique<X11ClipboardWorker>(
+          limits,
+          [this](X11ClipboardSnapshot snapshot) {
+              QMetaObject::invokeMethod(
+                  &receiver_,
+                  [this, snapshot = std::move(snapshot)]() mutable { accept(std::move(snapshot)); },
+                  Qt::QueuedConnection);
+          },
+          procRoot)) {
     initialPending_ = worker_->hasInitialOwner();
 }
 

@@ -26,7 +26,9 @@ class X11ClipboardWorker;
 // see them as soon as clearContents() or setString() returns.
 class X11Clipboard : public SystemPasteboard {
 public:
-    explicit X11Clipboard(X11SelectionLimits limits = {});
+    // Owners are identified from the process files under `procRoot`.
+    explicit X11Clipboard(X11SelectionLimits limits = {},
+                          const QString& procRoot = QStringLiteral("/proc"));
     ~X11Clipboard() override;
 
     X11Clipboard(const X11Clipboard&) = delete;

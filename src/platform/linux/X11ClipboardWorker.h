@@ -4,6 +4,8 @@
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,11 +17,12 @@ class X11SelectionConnection;
 
 // The clipboard thread: its own X connection and an event loop that waits on nothing but that
 // connection, its own deadlines and the application's writes. Snapshots are handed to
-// `deliver` on this thread; the destructor stops the thread at once.
+// `deliver` on this thread; the destructor stops the thread at once, and with it the thread
+// that identifies the owners (from the process files under `procRoot`).
 class X11ClipboardWorker {
 public:
-    X11ClipboardWorker(X11SelectionLimits limits,
-                       std::function<void(X11ClipboardSnapshot)> deliver);
+    X11ClipboardWorker(X11SelectionLimits limits, std::function<void(X11ClipboardSnapshot)> deliver,
+                       QString procRoot = QStringLiteral("/proc"));
     ~X11ClipboardWorker();
 
     X11ClipboardWorker(const X11ClipboardWorker&) = delete;
@@ -39,6 +42,7 @@ private:
 
     const X11SelectionLimits limits_;
     const std::function<void(X11ClipboardSnapshot)> deliver_;
+    const QString procRoot_;
     const std::unique_ptr<X11SelectionConnection> connection_;
     std::mutex mutex_;
     // The latest write not yet taken up by the clipboard thread, and how many times the

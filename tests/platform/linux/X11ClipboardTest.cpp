@@ -1,4 +1,5 @@
 #include "ClipboardClients.h"
+#include "FakeProc.h"
 #include "QtPrinters.h"
 
 #include "platform/TypeIdentifier.h"
@@ -7,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -490,6 +494,23 @@ TEST_F(X11ClipboardTest, AWriteSupersedesACopyStillBeingRead) {
     EXPECT_EQ(clipboard.changeCount(), written);
     EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("mine")}}}));
     EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("mine"));
+}
+
+TEST_F(X11ClipboardTest, AnOwnerWhoseFilesWouldHoldTheReadDoesNotStopTheNextCopy) {
+    // The owner's root holds a FIFO where Flatpak keeps its file: a process may make its own
+    // root, in a namespace of its own. Opened, it would wait for a writer for ever.
+    FakeProc proc;
+    const QProcess& owner = clients.own({"--text", "UTF8_STRING", "from a sandbox"});
+    const QString root = proc.root() + u'/' + QString::number(owner.processId()) + "/root";
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root + "/.flatpak-info").constData(), 0600), 0);
+    // Identified as the owner found at start.
+    X11Clipboard clipboard({}, proc.root());
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("from a sandbox")}}}));
+    clients.copy("UTF8_STRING", "next");
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("next")}}}));
 }
 
 TEST_F(X11ClipboardTest, DestroyingTheClipboardStopsItsThreadAtOnce) {
