@@ -136,7 +136,9 @@ std::optional<qint64> ProcessParents::forkedSurvivor(const QString& procRoot, qi
     for (qint64 next = pid + 1; next <= pid + survivorPids; ++next) {
         const ProcessInfo process(procRoot, next);
         const std::optional<qint64> parent = process.parentPid();
-        if (!parent || next == boundaries.keepsnapPid || process.userId() != boundaries.userId) {
+        // A child that ended too (a daemon's first fork) carries on for no one.
+        if (!parent || next == boundaries.keepsnapPid || process.hasEnded() ||
+            process.userId() != boundaries.userId) {
             continue;
         }
         if (*parent == 1 || isSessionInfrastructure(ProcessInfo(procRoot, *parent))) {

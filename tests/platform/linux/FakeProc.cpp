@@ -47,3 +47,15 @@ void FakeProc::addDescriptor(qint64 pid, int fd, const QString& target, const QB
     QDir().mkpath(folder + "/fd");
     QFile::link(target, folder + "/fd/" + number);
 }
+
+void FakeProc::end(qint64 pid) {
+    const QString stat = dir_.filePath(QString::number(pid) + "/stat");
+    QFile file(stat);
+    QByteArray line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    if (state > 1 && state < line.size()) {
+        line[state] = 'Z';
+        TestDesktop::write(stat, line);
+    }
+}
