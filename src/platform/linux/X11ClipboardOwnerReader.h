@@ -8,11 +8,13 @@
 
 #include <QString>
 
-// Tells who owns the CLIPBOARD, for the clipboard thread, at the moment of a change: the owner
-// window's client, that client's process, and for a process with no window of its own the
-// parents that may stand for it. Its own X connection, opened on first need. Each
-// identification costs a few round trips to the X server and a few /proc reads; it never waits
-// on the owner.
+// Tells who owns the CLIPBOARD at the moment of a change, on the thread that identifies owners
+// (X11ClipboardOwnerIdentifier): the owner window's client, that client's process, and for a
+// process with no window of its own the parents that may stand for it and the terminal it was
+// started in. Its own X connection, opened on first need. Each identification costs a few round
+// trips to the X server and bounded /proc reads (a scan of this user's processes for a terminal
+// that only its pseudo-terminal names); it never waits on the owner, though a read of a process
+// in uninterruptible sleep may block.
 class X11ClipboardOwnerReader {
 public:
     explicit X11ClipboardOwnerReader(QString procRoot = QStringLiteral("/proc"));
