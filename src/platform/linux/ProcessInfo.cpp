@@ -27,7 +27,7 @@ constexpr qsizetype flatpakInfoBound = qsizetype(64) << 10;
 // The descriptors looked at: a command's terminal is on its first ones, a terminal's masters
 // among its first few hundred.
 constexpr qsizetype commandDescriptors = 64;
-constexpr qsizetype terminalDescriptors = 1024;
+constexpr qsizetype terminalDescriptors = 256;
 
 QByteArray readFile(const QString& path, qsizetype bound) {
     return ProcFile::read(path, bound).value_or(QByteArray());

@@ -6,7 +6,7 @@
 namespace {
 
 // Far more processes than a desktop runs; /proc lists them in the order of their ids.
-constexpr qsizetype processesLookedAt = 4096;
+constexpr qsizetype processesLookedAt = 2048;
 
 }  // namespace
 
