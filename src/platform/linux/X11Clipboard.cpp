@@ -17,7 +17,8 @@ constexpr qsizetype largestRtfConverted = qsizetype(1) << 20;
 
 }  // namespace
 
-X11Clipboard::X11Clipboard(X11SelectionLimits limits, const QString& procRoot)
+X11Clipboard::X11Clipboard(X11SelectionLimits limits,
+                           X11ClipboardOwnerIdentifier::MakeIdentify identify)
     : worker_(std::make_unique<X11ClipboardWorker>(
           limits,
           [this](X11ClipboardSnapshot snapshot) {
@@ -26,7 +27,7 @@ X11Clipboard::X11Clipboard(X11SelectionLimits limits, const QString& procRoot)
                   [this, snapshot = std::move(snapshot)]() mutable { accept(std::move(snapshot)); },
                   Qt::QueuedConnection);
           },
-          procRoot)) {
+          std::move(identify))) {
     initialPending_ = worker_->hasInitialOwner();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/SystemPasteboard.h"
 #include "platform/linux/ApplicationMatcher.h"
 #include "platform/linux/X11ClipboardOffer.h"
+#include "platform/linux/X11ClipboardOwnerReader.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 
@@ -26,9 +27,10 @@ class X11ClipboardWorker;
 // see them as soon as clearContents() or setString() returns.
 class X11Clipboard : public SystemPasteboard {
 public:
-    // Owners are identified from the process files under `procRoot`.
+    // Owners are identified with what `identify` makes: by default from /proc.
     explicit X11Clipboard(X11SelectionLimits limits = {},
-                          const QString& procRoot = QStringLiteral("/proc"));
+                          X11ClipboardOwnerIdentifier::MakeIdentify identify =
+                              X11ClipboardOwnerReader::maker(QStringLiteral("/proc")));
     ~X11Clipboard() override;
 
     X11Clipboard(const X11Clipboard&) = delete;

@@ -20,9 +20,14 @@ constexpr std::chrono::milliseconds stopWait{20};
 struct X11ClipboardOwnerIdentifier::Channel {
     std::mutex mutex;
     std::condition_variable changed;
-    std::optional<std::pair<quint64, xcb_window_t>> request;
+    struct Request {
+        quint64 number;
+        xcb_window_t owner;
+        Clock::time_point asked;
+    };
+    std::optional<Request> request;
     std::optional<std::pair<quint64, X11ClipboardOwner>> result;
-    // When the identification under way began.
+    // When the identification under way was asked for: its wait runs from then.
     std::optional<Clock::time_point> busySince;
     // Given up on, or stopping: the thread posts nothing more and ends after its current work.
     bool stopping = false;
@@ -68,8 +73,8 @@ void X11ClipboardOwnerIdentifier::startThread() {
                 if (channel->stopping) {
                     break;
                 }
-                const auto [number, owner] = *std::exchange(channel->request, std::nullopt);
-                channel->busySince = Clock::now();
+                const auto [number, owner, asked] = *std::exchange(channel->request, std::nullopt);
+                channel->busySince = asked;
                 lock.unlock();
                 X11ClipboardOwner identified = identify(owner);
                 lock.lock();
@@ -128,7 +133,7 @@ std::optional<quint64> X11ClipboardOwnerIdentifier::start(xcb_window_t owner) {
         startThread();
     }
     const std::lock_guard lock(channel_->mutex);
-    channel_->request.emplace(++lastNumber_, owner);
+    channel_->request = Channel::Request{++lastNumber_, owner, Clock::now()};
     channel_->result.reset();
     channel_->changed.notify_all();
     return lastNumber_;

@@ -14,10 +14,10 @@
 // Identifies the CLIPBOARD's owners on a thread of its own, for the clipboard thread, which must
 // never wait on a read that can block: /proc of a process in uninterruptible sleep, a hung mount
 // in a process's root. The latest owner asked about is identified next; one asked about before
-// it and not begun is dropped. An identification still running `wait` after it began is given
-// up on: its thread is left to end on its own, keeping everything it uses (its reader and X
-// connection), and a new thread serves the next owner. Past a few threads given up on at once,
-// owners are no longer identified, rather than piling up threads.
+// it and not begun is dropped. An identification still running `wait` after it was asked for
+// is given up on: its thread is left to end on its own, keeping everything it uses (its reader
+// and X connection), and a new thread serves the next owner. Past a few threads given up on at
+// once, owners are no longer identified, rather than piling up threads.
 class X11ClipboardOwnerIdentifier {
 public:
     using Clock = std::chrono::steady_clock;

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 namespace {
 
 // Where the windows asked about at once stand in the batch; the managed clients follow.
@@ -20,6 +22,14 @@ xcb_window_t windowIn(const XcbConnection& connection, xcb_get_property_cookie_t
 }
 
 }  // namespace
+
+X11ClipboardOwnerIdentifier::MakeIdentify X11ClipboardOwnerReader::maker(const QString& procRoot) {
+    return [procRoot] {
+        // Each identifying thread has a reader, and an X connection, of its own.
+        auto reader = std::make_shared<X11ClipboardOwnerReader>(procRoot);
+        return [reader](xcb_window_t owner) { return reader->identify(owner); };
+    };
+}
 
 X11ClipboardOwnerReader::X11ClipboardOwnerReader(QString procRoot)
     : procRoot_(std::move(procRoot)), variables_(ApplicationMatcher::environmentVariables()) {}

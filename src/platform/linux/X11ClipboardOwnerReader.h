@@ -2,6 +2,7 @@
 
 #include "platform/linux/ProcessParents.h"
 #include "platform/linux/X11ClipboardOwner.h"
+#include "platform/linux/X11ClipboardOwnerIdentifier.h"
 #include "platform/linux/XcbConnection.h"
 
 #include <xcb/xcb.h>
@@ -20,6 +21,10 @@ public:
     explicit X11ClipboardOwnerReader(QString procRoot = QStringLiteral("/proc"));
 
     X11ClipboardOwner identify(xcb_window_t owner) const;
+
+    // What each identifying thread identifies with: a reader of its own, from the process files
+    // under `procRoot`.
+    static X11ClipboardOwnerIdentifier::MakeIdentify maker(const QString& procRoot);
 
 private:
     // The process of the window its WINDOWID names, else the holder of its pseudo-terminal.

@@ -2,18 +2,16 @@
 
 #include "platform/RichText.h"
 
-#include "platform/linux/X11ClipboardOwnerReader.h"
 #include "platform/linux/X11ClipboardTargets.h"
 #include "platform/linux/X11SelectionConnection.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
                                          X11SelectionLimits limits,
                                          std::function<void(X11ClipboardSnapshot)> deliver,
-                                         const QString& procRoot)
+                                         X11ClipboardOwnerIdentifier::MakeIdentify identify)
     : connection_(connection),
       deliver_(std::move(deliver)),
       reader_(connection, limits,
@@ -21,13 +19,7 @@ X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
                   this->deliver(X11ClipboardTargets::items(targets));
               }),
       server_(connection),
-      identifier_(
-          [procRoot] {
-              // Each identifying thread has a reader, and an X connection, of its own.
-              auto reader = std::make_shared<X11ClipboardOwnerReader>(procRoot);
-              return [reader](xcb_window_t owner) { return reader->identify(owner); };
-          },
-          limits.ownerWait) {}
+      identifier_(std::move(identify), limits.ownerWait) {}
 
 void X11ClipboardSession::begin() {
     if (connection_.initialOwner() != XCB_NONE) {

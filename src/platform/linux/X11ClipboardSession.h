@@ -25,10 +25,10 @@ class X11ClipboardSession {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Owners are identified from the process files under `procRoot`.
+    // Owners are identified by what `identify` makes, on threads of their own.
     X11ClipboardSession(X11SelectionConnection& connection, X11SelectionLimits limits,
                         std::function<void(X11ClipboardSnapshot)> deliver,
-                        const QString& procRoot = QStringLiteral("/proc"));
+                        X11ClipboardOwnerIdentifier::MakeIdentify identify);
 
     // Reads the owner found at start, which counts as one change.
     void begin();

@@ -13,10 +13,10 @@
 
 X11ClipboardWorker::X11ClipboardWorker(X11SelectionLimits limits,
                                        std::function<void(X11ClipboardSnapshot)> deliver,
-                                       QString procRoot)
+                                       X11ClipboardOwnerIdentifier::MakeIdentify identify)
     : limits_(limits),
       deliver_(std::move(deliver)),
-      procRoot_(std::move(procRoot)),
+      identify_(std::move(identify)),
       connection_(X11SelectionConnection::open()),
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!connection_ || wakeFd_ < 0) {
@@ -80,7 +80,7 @@ void X11ClipboardWorker::takeOffer(X11ClipboardSession& session) {
 }
 
 void X11ClipboardWorker::run() {
-    X11ClipboardSession session(*connection_, limits_, deliver_, procRoot_);
+    X11ClipboardSession session(*connection_, limits_, deliver_, identify_);
     // A write made meanwhile is taken up next, and replaces what was there at start.
     session.begin();
     xcb_connection_t* const xcb = connection_->xcb();
