@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -30,6 +31,7 @@ const QString knownHelperId = QStringLiteral("keepsnap.helper");
 const QString copierId = QStringLiteral("org.example.Copier");
 const QString launcherId = QStringLiteral("org.example.Launcher");
 const QString keepsnapId = QStringLiteral("org.example.Keepsnap");
+const QString terminalId = QStringLiteral("org.example.Terminal");
 
 QUrl systemEntry(const QString& id) {
     return QUrl::fromLocalFile(TestDesktop::instance().systemApplications() + u'/' + id +
@@ -390,6 +392,28 @@ TEST_F(SourceAttribution, ADetachedCommandIsCreditedToTheTerminalItsWindowIdName
                      test.bundleIdentifier
                          ? std::optional<QUrl>(systemEntry(*test.bundleIdentifier))
                          : std::nullopt);
+    }
+}
+
+TEST_F(SourceAttribution, ADetachedCommandWithoutWindowIdIsCreditedToTheHolderOfItsTerminal) {
+    OwnWindow keepsnap(keepsnapId);
+    ASSERT_TRUE(keepsnap.exposed());
+    ASSERT_TRUE(activateUntil(keepsnap, [] { return frontmostIdentifier() == keepsnapId; }));
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("owner.pid");
+    // Typed on the terminal, as in one that sets no WINDOWID (or 0): the command leaves its
+    // parents, and keeps the terminal open on its standard descriptors.
+    expectSource(
+        [&] {
+            clients.run(TestDesktop::instance().path("bin/example-terminal"),
+                        {"sh", "-c",
+                         "env -u WINDOWID setsid " + ClipboardClients::ownerProgram() +
+                             " --text UTF8_STRING 'on a terminal' & echo $! >" + pidFile});
+        },
+        terminalId, systemEntry(terminalId));
+    QFile pid(pidFile);
+    if (pid.open(QIODevice::ReadOnly)) {
+        detached.append(pid.readAll().trimmed().toLongLong());
     }
 }
 
