@@ -1,13 +1,15 @@
 // Diagnostic, not a benchmark: watches the desktop's clipboard the way the application does and
 // prints one line for every change the observer publishes, with the source it names and the
 // first item's types, so that attribution can be checked against real applications:
-//   DISPLAY=:N build/bench/ObserveClipboard
-// Runs until interrupted.
+//   DISPLAY=:N build/bench/ObserveClipboard [--as-keepsnap]
+// With --as-keepsnap it is Keepsnap as installed: named "keepsnap" after its desktop entry, with a
+// window of its own that can be brought to the front. Runs until interrupted.
 #include "capture/PasteboardObservable.h"
 #include "platform/linux/LinuxPlatform.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTextStream>
+#include <QWidget>
 
 namespace {
 
@@ -25,7 +27,16 @@ QString describe(const SystemPasteboard::ContentsInfo& info, const SystemPastebo
 
 int main(int argc, char** argv) {
     // The screens (for the window list's filter) come from Qt's X11 platform.
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    const bool asKeepsnap = QCoreApplication::arguments().contains(QStringLiteral("--as-keepsnap"));
+    QWidget window;
+    if (asKeepsnap) {
+        QApplication::setApplicationName(QStringLiteral("keepsnap"));
+        QApplication::setDesktopFileName(QStringLiteral("keepsnap"));
+        window.setWindowTitle(QStringLiteral("Keepsnap"));
+        window.resize(500, 400);
+        window.show();
+    }
     LinuxPlatform::install();
     const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
     SystemPasteboard::Observable observer(clipboard);
@@ -33,5 +44,5 @@ int main(int argc, char** argv) {
     QObject::connect(&observer, &PasteboardObservable::infoChanged,
                      [&] { out << describe(*observer.info(), *clipboard) << Qt::endl; });
     out << "watching the clipboard of " << qEnvironmentVariable("DISPLAY") << Qt::endl;
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

@@ -26,14 +26,18 @@ constexpr quint32 userWindowOptions =
     WindowServer::optionOnScreenOnly | WindowServer::optionExcludeDesktopElements;
 
 // The application of the frontmost window that names one, else the frontmost application when
-// it names itself fully.
+// it names itself fully; never this application, whose own copies carry its marker.
 std::optional<WindowInfo::UserApp> applicationInFront() {
     for (const WindowInfo& window : WindowInfo::userWindows(userWindowOptions)) {
         if (auto app = window.userApp()) {
             return app;
         }
     }
-    return WindowInfo::UserApp::of(Workspace::shared()->frontmostApplication());
+    const RunningApplicationPtr front = Workspace::shared()->frontmostApplication();
+    if (front && front->processIdentifier() == Workspace::shared()->currentProcessIdentifier()) {
+        return std::nullopt;
+    }
+    return WindowInfo::UserApp::of(front);
 }
 
 }  // namespace

@@ -235,7 +235,12 @@ QList<WindowInfo> WindowInfo::userWindows(quint32 options) {
             windows.append(std::move(*window));
         }
     }
-    windows.removeIf([](const WindowInfo& window) { return !mayBeSourceOfCopy(window); });
+    // This application's own copies carry its source marker: a copy that comes here for its
+    // source is another's, made while one of our windows was in front.
+    const qint64 self = Workspace::shared()->currentProcessIdentifier();
+    windows.removeIf([self](const WindowInfo& window) {
+        return window.owner.processIdentifier == self || !mayBeSourceOfCopy(window);
+    });
     return windows;
 }
 

@@ -68,7 +68,7 @@ public:
 
     // The windows that may have made a copy, front to back: the window list read with
     // `options` (WindowServer::Option bits), without desktop layers, faint, small, agent and
-    // dock windows.
+    // dock windows, and without this application's own windows.
     static QList<WindowInfo> userWindows(quint32 options);
 
     // The window's application when it names both its location and its identifier.

@@ -3,6 +3,7 @@
 #include "platform/PlatformService.h"
 #include "platform/RunningApplication.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QList>
 #include <QUrl>
@@ -24,6 +25,8 @@ public:
     virtual QIcon icon(const QString& path) const = 0;
     // Shows the files in the desktop's file manager.
     virtual void activateFileViewerSelecting(const QList<QUrl>& urls) = 0;
+    // This application's own process, whose windows are never the source of another's copy.
+    virtual qint64 currentProcessIdentifier() const { return QCoreApplication::applicationPid(); }
 
     // Knows no applications, reveals nothing; serves until the desktop's workspace is installed.
     static std::shared_ptr<Workspace> makeDefault();

@@ -49,6 +49,15 @@ protected:
             {.bundleIdentifier = "org.example.NoLocation", .processIdentifier = 102}));
         platform.workspace->addRunningApplication(FakeRunningApplication::make(
             {.bundleURL = QUrl("file:///apps/unnamed.desktop"), .processIdentifier = 103}));
+        // This application, installed.
+        platform.workspace->addRunningApplication(self());
+    }
+
+    RunningApplicationPtr self() const {
+        return FakeRunningApplication::make(
+            {.bundleURL = ownURL,
+             .bundleIdentifier = "org.example.Keepsnap",
+             .processIdentifier = QCoreApplication::applicationPid()});
     }
 
     RunningApplicationPtr front(bool withLocation = true, bool withIdentifier = true) const {
@@ -69,9 +78,11 @@ protected:
     QUrl editorURL;
     QUrl frontURL;
     QUrl markedURL;
+    const QUrl ownURL = platform.workspace->installApplication("org.example.Keepsnap", "Keepsnap");
     const Window editorWindow{.number = 1, .ownerPID = 101};
     const Window noLocationWindow{.number = 2, .ownerPID = 102};
     const Window noIdentifierWindow{.number = 3, .ownerPID = 103};
+    const Window ownWindow{.number = 5, .ownerPID = QCoreApplication::applicationPid()};
 };
 
 TEST_F(PasteboardObservableTest, AtStartUpOnlyAMarkerPublishesAndNothingElseIsAsked) {
@@ -145,6 +156,12 @@ TEST_F(PasteboardObservableTest,
         {"frontmost without identifier", std::nullopt, QList<Window>{}, front(true, false),
          std::nullopt, std::nullopt},
         {"nothing in front", std::nullopt, QList<Window>{}, nullptr, std::nullopt, std::nullopt},
+        // This application's own copies carry its marker: another's copy is never credited to
+        // it, though its window is in front.
+        {"this application's window is passed over", std::nullopt, QList{ownWindow, editorWindow},
+         self(), "org.example.Editor", editorURL},
+        {"this application alone in front", std::nullopt, QList{ownWindow}, self(), std::nullopt,
+         std::nullopt},
     };
     for (const auto& [what, marker, windows, frontmost, bundleIdentifier, url] : cases) {
         SCOPED_TRACE(what);

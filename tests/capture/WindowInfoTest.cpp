@@ -148,6 +148,20 @@ TEST(WindowInfoOwner, DockWindowsAndTheGrammarlyOverlayUnlessInFrontAreDropped) 
     }
 }
 
+TEST_F(WindowInfoTest, ThisApplicationsOwnWindowsAreNeverCandidates) {
+    // Its own copies are known by their owner; any other reaches the window list while one of
+    // its windows may be in front.
+    const qint64 self = QCoreApplication::applicationPid();
+    platform.workspace->addRunningApplication(FakeRunningApplication::make(
+        {.bundleURL = platform.workspace->installApplication("org.example.Keepsnap"),
+         .bundleIdentifier = "org.example.Keepsnap",
+         .processIdentifier = self}));
+    platform.windowServer->setWindows({Window{.number = 1, .ownerPID = self},
+                                       Window{.number = 2, .ownerPID = 100},
+                                       Window{.number = 3, .ownerPID = self}});
+    EXPECT_EQ(userWindowNumbers(), QList<quint32>{2});
+}
+
 TEST_F(WindowInfoTest, AnApplicationWithoutBundleIdentifierStillPassesTheDockTest) {
     // A running application that is not a desktop entry: no identifier, so nothing to exclude.
     platform.workspace->addRunningApplication(

@@ -7,8 +7,9 @@
 
 #include <optional>
 
-// What /proc tells of one process. Each file is read when first asked for; a file that cannot be
-// read (the process ended, or belongs to another user) reads as empty.
+// What /proc tells of one process. Each file is read when first asked for, up to a bound and only
+// when it is a regular file (see ProcFile); a file that cannot be read (the process ended, or
+// belongs to another user) reads as empty.
 class ProcessInfo {
 public:
     ProcessInfo(QString procRoot, qint64 pid);
@@ -33,6 +34,12 @@ public:
     std::optional<QString> name() const;
     // The real user id, from status.
     std::optional<uint> userId() const;
+    // The numbers N of the pseudo-terminals /dev/pts/N its first descriptors are open on: the
+    // terminal a command was typed in, which it keeps when it leaves its parents.
+    QList<qint64> pseudoTerminals() const;
+    // The indexes of the pseudo-terminals whose master side (/dev/ptmx) it holds: a terminal
+    // emulator's, one for each of its shells.
+    QList<qint64> pseudoTerminalMasters() const;
 
 private:
     QString path(const QString& name) const;

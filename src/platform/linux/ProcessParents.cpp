@@ -4,6 +4,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace {
 
 // Far beyond any real chain from a session to a command run in it; a loop read from a changing
@@ -14,49 +18,58 @@ constexpr int survivorPids = 16;
 
 // Names of the programs that start a session or the user's services: what runs below them is
 // the user's, they themselves are no application. The kernel keeps 15 bytes of a name.
+// Plain characters, never destroyed: an identification given up on may still walk parents
+// while the process exits.
+constexpr std::array<std::string_view, 35> sessionInfrastructure{
+    "systemd",
+    "init",
+    "gdm",
+    "gdm3",
+    "gdm-session-wor",
+    "gdm-x-session",
+    "gdm-wayland-ses",
+    "lightdm",
+    "sddm",
+    "sddm-helper",
+    "xdm",
+    "lxdm",
+    "lxdm-binary",
+    "lxdm-session",
+    "slim",
+    "nodm",
+    "greetd",
+    "xinit",
+    "startx",
+    "Xsession",
+    "x-session-manag",
+    "gnome-session",
+    "gnome-session-b",
+    "gnome-session-c",
+    "ksmserver",
+    "plasma_session",
+    "startplasma-x11",
+    "startplasma-wayl",
+    "xfce4-session",
+    "lxsession",
+    "lxqt-session",
+    "mate-session",
+    "cinnamon-sessio",
+    "budgie-session",
+    "openbox-session",
+};
+
 bool isSessionInfrastructure(const ProcessInfo& process) {
-    static const QSet<QString> names{
-        QStringLiteral("systemd"),
-        QStringLiteral("init"),
-        QStringLiteral("gdm"),
-        QStringLiteral("gdm3"),
-        QStringLiteral("gdm-session-wor"),
-        QStringLiteral("gdm-x-session"),
-        QStringLiteral("gdm-wayland-ses"),
-        QStringLiteral("lightdm"),
-        QStringLiteral("sddm"),
-        QStringLiteral("sddm-helper"),
-        QStringLiteral("xdm"),
-        QStringLiteral("lxdm"),
-        QStringLiteral("lxdm-binary"),
-        QStringLiteral("lxdm-session"),
-        QStringLiteral("slim"),
-        QStringLiteral("nodm"),
-        QStringLiteral("greetd"),
-        QStringLiteral("xinit"),
-        QStringLiteral("startx"),
-        QStringLiteral("Xsession"),
-        QStringLiteral("x-session-manag"),
-        QStringLiteral("gnome-session"),
-        QStringLiteral("gnome-session-b"),
-        QStringLiteral("gnome-session-c"),
-        QStringLiteral("ksmserver"),
-        QStringLiteral("plasma_session"),
-        QStringLiteral("startplasma-x11"),
-        QStringLiteral("startplasma-wayl"),
-        QStringLiteral("xfce4-session"),
-        QStringLiteral("lxsession"),
-        QStringLiteral("lxqt-session"),
-        QStringLiteral("mate-session"),
-        QStringLiteral("cinnamon-sessio"),
-        QStringLiteral("budgie-session"),
-        QStringLiteral("openbox-session"),
-    };
     if (process.pid() == 1) {
         return true;
     }
     const std::optional<QString> name = process.name();
-    return name && names.contains(*name);
+    if (!name) {
+        return false;
+    }
+    const QByteArray bytes = name->toUtf8();
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    return std::find(sessionInfrastructure.begin(), sessionInfrastructure.end(), view) !=
+           sessionInfrastructure.end();
 }
 
 }  // namespace
@@ -123,7 +136,9 @@ std::optional<qint64> ProcessParents::forkedSurvivor(const QString& procRoot, qi
     for (qint64 next = pid + 1; next <= pid + survivorPids; ++next) {
         const ProcessInfo process(procRoot, next);
         const std::optional<qint64> parent = process.parentPid();
-        if (!parent || next == boundaries.keepsnapPid || process.userId() != boundaries.userId) {
+        // A child that ended too (a daemon's first fork) carries on for no one.
+        if (!parent || next == boundaries.keepsnapPid || process.hasEnded() ||
+            process.userId() != boundaries.userId) {
             continue;
         }
         if (*parent == 1 || isSessionInfrastructure(ProcessInfo(procRoot, *parent))) {

@@ -27,7 +27,7 @@ struct ProcessParents {
 
     // The process that carries on for `pid` once it has ended: the child it forked just before
     // (xclip and xsel fork, and the child keeps the X connection the parent opened), found among
-    // the next few pids as one of this user left to the session's infrastructure.
+    // the next few pids as one of this user left to the session's infrastructure, still running.
     static std::optional<qint64> forkedSurvivor(const QString& procRoot, qint64 pid,
                                                 const Boundaries& boundaries);
 };

@@ -17,13 +17,17 @@ constexpr qsizetype largestRtfConvertedInPlace = 256 * 1024;
 
 }  // namespace
 
-X11Clipboard::X11Clipboard(X11SelectionLimits limits)
-    : worker_(std::make_unique<X11ClipboardWorker>(limits, [this](X11ClipboardSnapshot snapshot) {
-          QMetaObject::invokeMethod(
-              &receiver_,
-              [this, snapshot = std::move(snapshot)]() mutable { accept(std::move(snapshot)); },
-              Qt::QueuedConnection);
-      })) {
+X11Clipboard::X11Clipboard(X11SelectionLimits limits,
+                           X11ClipboardOwnerIdentifier::MakeIdentify identify)
+    : worker_(std::make_unique<X11ClipboardWorker>(
+          limits,
+          [this](X11ClipboardSnapshot snapshot) {
+              QMetaObject::invokeMethod(
+                  &receiver_,
+                  [this, snapshot = std::move(snapshot)]() mutable { accept(std::move(snapshot)); },
+                  Qt::QueuedConnection);
+          },
+          std::move(identify))) {
     initialPending_ = worker_->hasInitialOwner();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/SystemPasteboard.h"
 #include "platform/linux/ApplicationMatcher.h"
 #include "platform/linux/X11ClipboardOffer.h"
+#include "platform/linux/X11ClipboardOwnerReader.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 
@@ -28,7 +29,10 @@ class X11ClipboardWorker;
 // see them as soon as clearContents() or setString() returns.
 class X11Clipboard : public SystemPasteboard {
 public:
-    explicit X11Clipboard(X11SelectionLimits limits = {});
+    // Owners are identified with what `identify` makes: by default from /proc.
+    explicit X11Clipboard(X11SelectionLimits limits = {},
+                          X11ClipboardOwnerIdentifier::MakeIdentify identify =
+                              X11ClipboardOwnerReader::maker(QStringLiteral("/proc")));
     ~X11Clipboard() override;
 
     X11Clipboard(const X11Clipboard&) = delete;

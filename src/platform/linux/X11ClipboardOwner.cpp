@@ -23,5 +23,10 @@ std::optional<QString> X11ClipboardOwner::sourceMarker(const ApplicationMatcher&
     if (parentsEndAtKeepsnap) {
         return QString();
     }
+    if (terminal) {
+        if (const DesktopEntryPtr entry = entryOf(*terminal)) {
+            return entry->id;
+        }
+    }
     return std::nullopt;
 }

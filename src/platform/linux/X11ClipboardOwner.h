@@ -34,6 +34,10 @@ struct X11ClipboardOwner {
     bool ownsWindows = false;
     // The parents end at this process, which is never the source of another's copy.
     bool parentsEndAtKeepsnap = false;
+    // For an owner with no window of its own: the terminal emulator it was started in, found by
+    // the window its WINDOWID names, else by its pseudo-terminal. It stands for the owner when
+    // the parents name no application (a command detached with setsid, a daemon).
+    std::optional<Process> terminal;
 
     // The application that made the copy, as the source marker names it: an entry id; an empty
     // string when the copy is to have no source; none when the owner cannot tell, and the window

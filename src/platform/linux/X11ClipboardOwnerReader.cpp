@@ -1,11 +1,14 @@
 #include "platform/linux/X11ClipboardOwnerReader.h"
 
-#include "platform/linux/ProcessParents.h"
+#include "platform/linux/ProcessInfo.h"
+#include "platform/linux/ProcessTerminal.h"
 #include "platform/linux/XcbClients.h"
 
 #include <unistd.h>
 
 #include <QHash>
+
+#include <memory>
 
 namespace {
 
@@ -20,8 +23,46 @@ xcb_window_t windowIn(const XcbConnection& connection, xcb_get_property_cookie_t
 
 }  // namespace
 
+X11ClipboardOwnerIdentifier::MakeIdentify X11ClipboardOwnerReader::maker(const QString& procRoot) {
+    return [procRoot] {
+        // Each identifying thread has a reader, and an X connection, of its own.
+        auto reader = std::make_shared<X11ClipboardOwnerReader>(procRoot);
+        return [reader](xcb_window_t owner) { return reader->identify(owner); };
+    };
+}
+
 X11ClipboardOwnerReader::X11ClipboardOwnerReader(QString procRoot)
-    : procRoot_(std::move(procRoot)) {}
+    : procRoot_(std::move(procRoot)), variables_(ApplicationMatcher::environmentVariables()) {}
+
+std::optional<qint64> X11ClipboardOwnerReader::terminalOf(
+    const XcbConnection& connection, qint64 pid,
+    const ProcessParents::Boundaries& boundaries) const {
+    const auto mayStandFor = [&](qint64 process) {
+        return process != boundaries.keepsnapPid && process != boundaries.windowManagerPid &&
+               ProcessInfo(procRoot_, process).userId() == boundaries.userId;
+    };
+    // xterm and others name their window; another program's window by now when the terminal
+    // has gone, or one of another user's, does not count.
+    bool valid = false;
+    const uint window = ProcessInfo(procRoot_, pid)
+                            .environment(QByteArrayLiteral("WINDOWID"))
+                            .value_or(QString())
+                            .toUInt(&valid);
+    if (valid && window != XCB_WINDOW_NONE) {
+        const auto exists = connection.reply(xcb_get_window_attributes_reply,
+                                             xcb_get_window_attributes(connection.raw(), window));
+        if (exists) {
+            const XcbClientBatch batch(connection, {xcb_window_t(window)});
+            if (const std::optional<qint64> terminal = batch.ownerPid(0);
+                terminal && mayStandFor(*terminal)) {
+                return terminal;
+            }
+        }
+    }
+    const std::optional<qint64> terminal =
+        ProcessTerminal::of(procRoot_, pid, boundaries.userId, boundaries.keepsnapPid);
+    return terminal && mayStandFor(*terminal) ? terminal : std::nullopt;
+}
 
 X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
     X11ClipboardOwner result;
@@ -94,8 +135,7 @@ X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
         }
     }
     const auto record = [&](qint64 process) {
-        return ProcessRecord(ProcessInfo(procRoot_, process),
-                             ApplicationMatcher::environmentVariables());
+        return ProcessRecord(ProcessInfo(procRoot_, process), variables_);
     };
 
     const qint64 self = getpid();
@@ -120,6 +160,12 @@ X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
             result.processes.append({record(parent), windowsOf.value(parent)});
         }
         result.parentsEndAtKeepsnap = parents.end == ProcessParents::End::keepsnap;
+        if (!result.parentsEndAtKeepsnap) {
+            if (const auto terminal = terminalOf(*connection, *pid, boundaries)) {
+                result.terminal =
+                    X11ClipboardOwner::Process{record(*terminal), windowsOf.value(*terminal)};
+            }
+        }
     }
     return result;
 }

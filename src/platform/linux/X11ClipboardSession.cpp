@@ -10,14 +10,16 @@
 
 X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
                                          X11SelectionLimits limits,
-                                         std::function<void(X11ClipboardSnapshot)> deliver)
+                                         std::function<void(X11ClipboardSnapshot)> deliver,
+                                         X11ClipboardOwnerIdentifier::MakeIdentify identify)
     : connection_(connection),
       deliver_(std::move(deliver)),
       reader_(connection, limits,
               [this](X11SelectionReader::Targets targets) {
                   this->deliver(X11ClipboardTargets::items(targets));
               }),
-      server_(connection) {}
+      server_(connection),
+      identifier_(std::move(identify), limits.ownerWait) {}
 
 void X11ClipboardSession::begin() {
     if (connection_.initialOwner() != XCB_NONE) {
@@ -28,9 +30,33 @@ void X11ClipboardSession::begin() {
 
 void X11ClipboardSession::read(xcb_window_t owner, xcb_timestamp_t time) {
     reader_.start(time);
-    // The owner answers while it is identified.
     xcb_flush(connection_.xcb());
-    owner_ = ownerReader_.identify(owner);
+    // Asked at once, while a short-lived owner is still there; identified while it answers.
+    forgetOwner();
+    identifying_ = identifier_.start(owner);
+    identifyingUntil_ = Clock::now() + identifier_.wait();
+}
+
+void X11ClipboardSession::forgetOwner() {
+    owner_ = {};
+    identifying_.reset();
+    held_.reset();
+}
+
+void X11ClipboardSession::handleIdentified() {
+    if (!identifying_) {
+        identifier_.take(0);
+        return;
+    }
+    std::optional<X11ClipboardOwner> owner = identifier_.take(*identifying_);
+    if (!owner) {
+        return;
+    }
+    owner_ = std::move(*owner);
+    identifying_.reset();
+    if (held_) {
+        deliverNow(*std::exchange(held_, std::nullopt));
+    }
 }
 
 void X11ClipboardSession::handleEvent(const xcb_generic_event_t& event) {
@@ -82,12 +108,21 @@ void X11ClipboardSession::ownerChanged(const xcb_xfixes_selection_notify_event_t
     } else {
         // The owner went away and left the clipboard empty.
         reader_.abandon();
-        owner_ = {};
-        deliver({});
+        forgetOwner();
+        deliverNow({});
     }
 }
 
 void X11ClipboardSession::deliver(QList<MemoryPasteboard::ItemContents> items) {
+    if (identifying_ && Clock::now() < identifyingUntil_) {
+        held_ = std::move(items);
+        return;
+    }
+    identifying_.reset();
+    deliverNow(std::move(items));
+}
+
+void X11ClipboardSession::deliverNow(QList<MemoryPasteboard::ItemContents> items) {
     deliver_(X11ClipboardSnapshot{ownerChanges_, writeSequence_, std::move(items),
                                   std::exchange(owner_, {})});
     ownerChanges_ = 0;
@@ -97,7 +132,7 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
     // Whatever the clipboard held before is replaced by the application's write.
     writeSequence_ = offer.writeSequence;
     reader_.abandon();
-    owner_ = {};
+    forgetOwner();
     ownerChanges_ = 0;
     QList<QPair<xcb_atom_t, QByteArray>> targets;
     for (const auto& [name, bytes] : offer.targets) {
@@ -127,7 +162,10 @@ void X11ClipboardSession::add(const X11ClipboardAddition& addition) {
 }
 
 std::optional<X11ClipboardSession::Clock::time_point> X11ClipboardSession::deadline() const {
-    const auto reading = reader_.deadline();
+    std::optional<Clock::time_point> reading = reader_.deadline();
+    if (held_) {
+        reading = reading ? std::min(*reading, identifyingUntil_) : identifyingUntil_;
+    }
     const auto serving = server_.deadline();
     if (reading && serving) {
         return std::min(*reading, *serving);
@@ -136,6 +174,12 @@ std::optional<X11ClipboardSession::Clock::time_point> X11ClipboardSession::deadl
 }
 
 void X11ClipboardSession::handleTimeout(Clock::time_point now) {
+    if (held_ && now >= identifyingUntil_) {
+        // The owner's identification is stuck: the copy is recorded without it, and the window
+        // list names its source.
+        identifying_.reset();
+        deliverNow(*std::exchange(held_, std::nullopt));
+    }
     reader_.handleTimeout(now);
     server_.handleTimeout(now);
 }

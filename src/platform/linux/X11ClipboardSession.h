@@ -2,7 +2,7 @@
 
 #include "platform/MemoryPasteboard.h"
 #include "platform/linux/X11ClipboardOffer.h"
-#include "platform/linux/X11ClipboardOwnerReader.h"
+#include "platform/linux/X11ClipboardOwnerIdentifier.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 #include "platform/linux/X11SelectionReader.h"
@@ -25,8 +25,10 @@ class X11ClipboardSession {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Owners are identified by what `identify` makes, on threads of their own.
     X11ClipboardSession(X11SelectionConnection& connection, X11SelectionLimits limits,
-                        std::function<void(X11ClipboardSnapshot)> deliver);
+                        std::function<void(X11ClipboardSnapshot)> deliver,
+                        X11ClipboardOwnerIdentifier::MakeIdentify identify);
 
     // Reads the owner found at start, which counts as one change.
     void begin();
@@ -39,20 +41,31 @@ public:
     void setTakeovers(quint64 takeovers) { takeovers_ = takeovers; }
     std::optional<Clock::time_point> deadline() const;
     void handleTimeout(Clock::time_point now);
+    // Readable when an owner's identification is done; then handleIdentified() takes it.
+    int identifiedFd() const { return identifier_.readyFd(); }
+    void handleIdentified();
 
 private:
     void ownerChanged(const xcb_xfixes_selection_notify_event_t& event);
     // Starts reading what `owner` offers and learns who it is, while it is still there.
     void read(xcb_window_t owner, xcb_timestamp_t time);
     void deliver(QList<MemoryPasteboard::ItemContents> items);
+    void deliverNow(QList<MemoryPasteboard::ItemContents> items);
+    // No identification or snapshot waits any more.
+    void forgetOwner();
 
     X11SelectionConnection& connection_;
     const std::function<void(X11ClipboardSnapshot)> deliver_;
     X11SelectionReader reader_;
     X11SelectionServer server_;
-    X11ClipboardOwnerReader ownerReader_;
-    // The owner of the read under way.
+    X11ClipboardOwnerIdentifier identifier_;
+    // The owner of the read under way, once identified; until then the identification's
+    // number and when the snapshot stops waiting for it.
     X11ClipboardOwner owner_;
+    std::optional<quint64> identifying_;
+    Clock::time_point identifyingUntil_;
+    // A snapshot read in full that waits for its owner's identification.
+    std::optional<QList<MemoryPasteboard::ItemContents>> held_;
     int ownerChanges_ = 0;
     quint64 writeSequence_ = 0;
     // The application's takeovers of the selection, and how many of them the server has

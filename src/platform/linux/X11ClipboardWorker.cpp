@@ -12,9 +12,11 @@
 #include <cstdint>
 
 X11ClipboardWorker::X11ClipboardWorker(X11SelectionLimits limits,
-                                       std::function<void(X11ClipboardSnapshot)> deliver)
+                                       std::function<void(X11ClipboardSnapshot)> deliver,
+                                       X11ClipboardOwnerIdentifier::MakeIdentify identify)
     : limits_(limits),
       deliver_(std::move(deliver)),
+      identify_(std::move(identify)),
       connection_(X11SelectionConnection::open()),
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!connection_ || wakeFd_ < 0) {
@@ -95,11 +97,13 @@ void X11ClipboardWorker::takeOffer(X11ClipboardSession& session) {
 }
 
 void X11ClipboardWorker::run() {
-    X11ClipboardSession session(*connection_, limits_, deliver_);
+    X11ClipboardSession session(*connection_, limits_, deliver_, identify_);
     // A write made meanwhile is taken up next, and replaces what was there at start.
     session.begin();
     xcb_connection_t* const xcb = connection_->xcb();
-    pollfd watched[] = {{xcb_get_file_descriptor(xcb), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd watched[] = {{xcb_get_file_descriptor(xcb), POLLIN, 0},
+                        {wakeFd_, POLLIN, 0},
+                        {session.identifiedFd(), POLLIN, 0}};
     for (;;) {
         {
             const std::lock_guard lock(mutex_);
@@ -108,6 +112,7 @@ void X11ClipboardWorker::run() {
             }
         }
         takeOffer(session);
+        session.handleIdentified();
         session.handleTimeout(X11ClipboardSession::Clock::now());
         xcb_flush(xcb);
         // Every event xcb has read, including those it queued while waiting for a reply or
@@ -129,7 +134,7 @@ void X11ClipboardWorker::run() {
                 *deadline - X11ClipboardSession::Clock::now());
             timeout = int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
         }
-        poll(watched, 2, timeout);
+        poll(watched, 3, timeout);
         if ((watched[1].revents & POLLIN) != 0) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);

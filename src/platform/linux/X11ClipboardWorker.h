@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/X11ClipboardOffer.h"
+#include "platform/linux/X11ClipboardOwnerIdentifier.h"
 #include "platform/linux/X11ClipboardSnapshot.h"
 #include "platform/linux/X11SelectionLimits.h"
 
@@ -15,11 +16,12 @@ class X11SelectionConnection;
 
 // The clipboard thread: its own X connection and an event loop that waits on nothing but that
 // connection, its own deadlines and the application's writes. Snapshots are handed to
-// `deliver` on this thread; the destructor stops the thread at once.
+// `deliver` on this thread; the destructor stops the thread at once, and with it the thread
+// that identifies the owners (with what `identify` makes).
 class X11ClipboardWorker {
 public:
-    X11ClipboardWorker(X11SelectionLimits limits,
-                       std::function<void(X11ClipboardSnapshot)> deliver);
+    X11ClipboardWorker(X11SelectionLimits limits, std::function<void(X11ClipboardSnapshot)> deliver,
+                       X11ClipboardOwnerIdentifier::MakeIdentify identify);
     ~X11ClipboardWorker();
 
     X11ClipboardWorker(const X11ClipboardWorker&) = delete;
@@ -41,6 +43,7 @@ private:
 
     const X11SelectionLimits limits_;
     const std::function<void(X11ClipboardSnapshot)> deliver_;
+    const X11ClipboardOwnerIdentifier::MakeIdentify identify_;
     const std::unique_ptr<X11SelectionConnection> connection_;
     std::mutex mutex_;
     // The latest write not yet taken up by the clipboard thread, and how many times the

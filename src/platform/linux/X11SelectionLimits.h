@@ -15,4 +15,7 @@ struct X11SelectionLimits {
     // All texts of one snapshot together; the types beyond it are listed without text. An
     // owner offering the same large text in several encodings costs this much at most.
     qsizetype snapshotBytes = qsizetype(64) << 20;
+    // How long a snapshot waits for its owner to be identified, which takes a few
+    // milliseconds unless a read of the owner's files is stuck; past it, it goes without.
+    std::chrono::milliseconds ownerWait{1000};
 };

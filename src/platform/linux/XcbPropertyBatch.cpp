@@ -32,9 +32,8 @@ const std::optional<XProperty>& XcbPropertyBatch::get(size_t index, xcb_atom_t a
         collect();
     }
     const auto column = std::find(atoms_.begin(), atoms_.end(), atom);
-    static const std::optional<XProperty> none;
     if (column == atoms_.end() || index >= windows_.size()) {
-        return none;
+        return none_;
     }
     return values_[index * atoms_.size() + static_cast<size_t>(column - atoms_.begin())];
 }

@@ -25,4 +25,7 @@ private:
     std::vector<xcb_atom_t> atoms_;
     mutable std::vector<xcb_get_property_cookie_t> cookies_;
     mutable std::vector<std::optional<XProperty>> values_;
+    // What is given for a property not asked for; the batch's own, as it may be used on a
+    // thread that outlives the process's statics.
+    const std::optional<XProperty> none_;
 };

@@ -2,6 +2,7 @@
 
 #include "TestDesktop.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <unistd.h>
@@ -37,4 +38,24 @@ void FakeProc::addParented(qint64 pid, const QString& name, qint64 parent,
     const QByteArray uid = QByteArray::number(userId.value_or(getuid()));
     TestDesktop::write(folder + "/status", "Name:\t" + name8 + "\nUid:\t" + uid + '\t' + uid +
                                                '\t' + uid + '\t' + uid + "\n");
+}
+
+void FakeProc::addDescriptor(qint64 pid, int fd, const QString& target, const QByteArray& info) {
+    const QString folder = dir_.filePath(QString::number(pid));
+    const QString number = QString::number(fd);
+    TestDesktop::write(folder + "/fdinfo/" + number, info);
+    QDir().mkpath(folder + "/fd");
+    QFile::link(target, folder + "/fd/" + number);
+}
+
+void FakeProc::end(qint64 pid) {
+    const QString stat = dir_.filePath(QString::number(pid) + "/stat");
+    QFile file(stat);
+    QByteArray line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    if (state > 1 && state < line.size()) {
+        line[state] = 'Z';
+        TestDesktop::write(stat, line);
+    }
 }

@@ -26,6 +26,10 @@ public:
     // only.
     void addParented(qint64 pid, const QString& name, qint64 parent,
                      std::optional<uint> userId = std::nullopt, qint64 session = 1);
+    // The process has ended and waits to be reaped (a zombie).
+    void end(qint64 pid);
+    // An open descriptor: what /proc/PID/fd/FD links to, and /proc/PID/fdinfo/FD.
+    void addDescriptor(qint64 pid, int fd, const QString& target, const QByteArray& info = {});
 
 private:
     QTemporaryDir dir_;

@@ -124,6 +124,13 @@ TEST(ProcessParents, AClientThatForkedAndEndedIsCarriedOnByItsChild) {
     proc.addParented(ended + 3, "xclip", 1, std::nullopt, shell);
     const ProcessParents::Boundaries boundaries{keepsnap, me, std::nullopt};
     EXPECT_EQ(ProcessParents::forkedSurvivor(proc.root(), ended, boundaries), ended + 3);
+    // xsel forks twice: the first child leads a session of its own and ends, a zombie where no
+    // one reaps it; the second carries on.
+    const qint64 daemon = ended + 10;
+    proc.addParented(daemon + 1, "xsel", 1, std::nullopt, daemon + 1);
+    proc.end(daemon + 1);
+    proc.addParented(daemon + 2, "xsel", 1, std::nullopt, daemon + 1);
+    EXPECT_EQ(ProcessParents::forkedSurvivor(proc.root(), daemon, boundaries), daemon + 2);
     // A process that still runs carries on for itself; nothing left within reach: no one.
     proc.addParented(shell, "bash", 1);
     EXPECT_EQ(ProcessParents::forkedSurvivor(proc.root(), shell, boundaries), std::nullopt);

@@ -14,9 +14,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <signal.h>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -29,6 +31,7 @@ const QString knownHelperId = QStringLiteral("keepsnap.helper");
 const QString copierId = QStringLiteral("org.example.Copier");
 const QString launcherId = QStringLiteral("org.example.Launcher");
 const QString keepsnapId = QStringLiteral("org.example.Keepsnap");
+const QString terminalId = QStringLiteral("org.example.Terminal");
 
 QUrl systemEntry(const QString& id) {
     return QUrl::fromLocalFile(TestDesktop::instance().systemApplications() + u'/' + id +
@@ -137,6 +140,11 @@ protected:
     }
 
     void TearDown() override {
+        // Out of the clients' reach: a session of their own. A later test must find the
+        // clipboard as empty as they do after the others.
+        for (const qint64 pid : detached) {
+            ::kill(pid_t(pid), SIGKILL);
+        }
         Workspace::setShared(nullptr);
         WindowServer::setShared(nullptr);
     }
@@ -197,6 +205,22 @@ protected:
         clients.run("setsid", {"-w", TestDesktop::instance().path("bin/example-launcher"), "sh",
                                "-c", "printf forked | xclip -selection clipboard; sleep 5"});
     }
+    // A command without an entry that left its parents (setsid, then its parent ends), with
+    // WINDOWID set as a terminal emulator sets it, or unset; its output goes to no terminal.
+    void copyDetached(const std::optional<quint32>& windowId) {
+        const QString variable =
+            windowId ? "WINDOWID=" + QString::number(*windowId) : QStringLiteral("-u WINDOWID");
+        QProcess shell;
+        shell.start("sh", {"-c", "env " + variable + " setsid " + ClipboardClients::ownerProgram() +
+                                     " --text UTF8_STRING detached </dev/null >/dev/null & "
+                                     "echo $!"});
+        shell.waitForFinished(10000);
+        bool valid = false;
+        const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong(&valid);
+        if (valid && pid > 1) {
+            detached.append(pid);
+        }
+    }
     // A command without an entry, run by a launcher that has one.
     void copyFromLaunchedCommand() {
         clients.ownThrough(TestDesktop::instance().path("bin/example-launcher"),
@@ -204,6 +228,7 @@ protected:
     }
 
     ClipboardClients clients;
+    QList<qint64> detached;
     SystemPasteboard::Observable observer{LinuxPlatform::makeClipboard()};
     int published = 0;
 };
@@ -328,6 +353,10 @@ TEST_F(SourceAttribution, KeepsnapInFrontIsNeverCreditedWithAnotherClientsCopy) 
         // xclip is Keepsnap's own child here: the walk up its parents must not name Keepsnap.
         {"a command run by Keepsnap", [this] { clients.copy("UTF8_STRING", "from xclip"); },
          std::nullopt},
+        // Owners that cannot be traced: the window list decides, and passes over Keepsnap.
+        {"an owner of another host", [this] { copyFromAnotherHost(); }, std::nullopt},
+        {"a detached command with no terminal", [this] { copyDetached(std::nullopt); },
+         std::nullopt},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -335,6 +364,56 @@ TEST_F(SourceAttribution, KeepsnapInFrontIsNeverCreditedWithAnotherClientsCopy) 
                      test.bundleIdentifier
                          ? std::optional<QUrl>(systemEntry(*test.bundleIdentifier))
                          : std::nullopt);
+    }
+}
+
+TEST_F(SourceAttribution, ADetachedCommandIsCreditedToTheTerminalItsWindowIdNames) {
+    // The terminal: the known helper, too faint for the window list to name it; Keepsnap's
+    // window in front.
+    WindowHelperProcess terminal(knownHelper +
+                                 QStringList{"--opacity", "0.1", "--frame-opacity", "0.1"});
+    ASSERT_TRUE(terminal.ready());
+    OwnWindow keepsnap(keepsnapId);
+    ASSERT_TRUE(keepsnap.exposed());
+    ASSERT_TRUE(activateUntil(keepsnap, [] { return frontmostIdentifier() == keepsnapId; }));
+    const struct {
+        const char* name;
+        std::optional<quint32> windowId;
+        std::optional<QString> bundleIdentifier;
+    } cases[] = {
+        {"the terminal's window", terminal.window(), knownHelperId},
+        {"no WINDOWID", std::nullopt, std::nullopt},
+        {"a window that does not exist", 0x7ffffff0, std::nullopt},
+        {"Keepsnap's own window", keepsnap.window(), std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        expectSource([&] { copyDetached(test.windowId); }, test.bundleIdentifier,
+                     test.bundleIdentifier
+                         ? std::optional<QUrl>(systemEntry(*test.bundleIdentifier))
+                         : std::nullopt);
+    }
+}
+
+TEST_F(SourceAttribution, ADetachedCommandWithoutWindowIdIsCreditedToTheHolderOfItsTerminal) {
+    OwnWindow keepsnap(keepsnapId);
+    ASSERT_TRUE(keepsnap.exposed());
+    ASSERT_TRUE(activateUntil(keepsnap, [] { return frontmostIdentifier() == keepsnapId; }));
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("owner.pid");
+    // Typed on the terminal, as in one that sets no WINDOWID (or 0): the command leaves its
+    // parents, and keeps the terminal open on its standard descriptors.
+    expectSource(
+        [&] {
+            clients.run(TestDesktop::instance().path("bin/example-terminal"),
+                        {"sh", "-c",
+                         "env -u WINDOWID setsid " + ClipboardClients::ownerProgram() +
+                             " --text UTF8_STRING 'on a terminal' & echo $! >" + pidFile});
+        },
+        terminalId, systemEntry(terminalId));
+    QFile pid(pidFile);
+    if (pid.open(QIODevice::ReadOnly)) {
+        detached.append(pid.readAll().trimmed().toLongLong());
     }
 }
 

@@ -104,6 +104,20 @@ TestDesktop::TestDesktop() {
     QFile::setPermissions(launcher, QFile::permissions(launcher) | QFile::ExeOwner);
     write(system + "/org.example.Launcher.desktop",
           entry("Name=Launcher\nExec=" + QFile::encodeName(launcher) + "\n"));
+    // A terminal emulator without a window: it holds the master side of a pseudo-terminal, runs
+    // its command on it, and stays.
+    const QString terminal = path("bin/example-terminal");
+    write(terminal,
+          "#!/usr/bin/env python3\n"
+          "import os, subprocess, sys, time\n"
+          "master, slave = os.openpty()\n"
+          "subprocess.Popen(sys.argv[1:], stdin=slave, stdout=slave, stderr=slave,\n"
+          "                 start_new_session=True)\n"
+          "os.close(slave)\n"
+          "time.sleep(600)\n");
+    QFile::setPermissions(terminal, QFile::permissions(terminal) | QFile::ExeOwner);
+    write(system + "/org.example.Terminal.desktop",
+          entry("Name=Terminal\nExec=" + QFile::encodeName(terminal) + "\n"));
     // The entry the tests' own windows declare when they play Keepsnap installed.
     write(system + "/org.example.Keepsnap.desktop",
           entry("Name=Keepsnap Under Test\n" + exec("keepsnap-under-test")));

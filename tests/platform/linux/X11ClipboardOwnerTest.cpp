@@ -111,3 +111,57 @@ TEST(X11ClipboardOwner, TheMarkerNamesTheOwnerItsNearestLaunchingParentOrNoOne) 
         EXPECT_EQ(owner.sourceMarker(matcher), test.marker) << test.what;
     }
 }
+
+TEST(X11ClipboardOwner, TheTerminalStandsForAnOwnerOnlyWhenItsParentsNameNoApplication) {
+    TestDesktop& desktop = TestDesktop::instance();
+    const QString tool = desktop.program("mytool");        // my-tool.desktop
+    const QString launched = desktop.program("launched");  // org.example.Launched.desktop
+    const QString unknown = QStringLiteral("/usr/bin/no-entry-here");
+    const struct {
+        const char* what;
+        QList<QString> processes;  // the owner's program, then its parents'
+        bool ownsWindows;
+        bool parentsEndAtKeepsnap;
+        QString terminal;  // the program of the terminal found; empty: none found
+        std::optional<QString> marker;
+    } cases[] = {
+        {"a detached command", {unknown}, false, false, launched, "org.example.Launched"},
+        {"its parents name nothing",
+         {unknown, unknown},
+         false,
+         false,
+         launched,
+         "org.example.Launched"},
+        {"its parents name an application", {unknown, tool}, false, false, launched, "my-tool"},
+        {"the owner names itself", {tool}, false, false, launched, "my-tool"},
+        {"a terminal with no entry", {unknown}, false, false, unknown, std::nullopt},
+        {"no terminal found", {unknown}, false, false, {}, std::nullopt},
+        {"a command run by Keepsnap", {unknown}, false, true, launched, ""},
+        {"an application of its own", {unknown}, true, false, launched, ""},
+    };
+    const ApplicationMatcher matcher(DesktopEntries::shared());
+    for (const auto& test : cases) {
+        FakeProc proc;
+        X11ClipboardOwner owner;
+        owner.kind = Kind::process;
+        owner.ownsWindows = test.ownsWindows;
+        owner.parentsEndAtKeepsnap = test.parentsEndAtKeepsnap;
+        qint64 pid = FakeProc::firstPid;
+        const auto record = [&](const QString& program) {
+            FakeProc::Process process;
+            process.commandLine = {program};
+            proc.add(pid, process);
+            return X11ClipboardOwner::Process{
+                ProcessRecord(ProcessInfo(proc.root(), pid++),
+                              ApplicationMatcher::environmentVariables()),
+                {}};
+        };
+        for (const QString& program : test.processes) {
+            owner.processes.append(record(program));
+        }
+        if (!test.terminal.isEmpty()) {
+            owner.terminal = record(test.terminal);
+        }
+        EXPECT_EQ(owner.sourceMarker(matcher), test.marker) << test.what;
+    }
+}

@@ -1,4 +1,5 @@
 #include "ClipboardClients.h"
+#include "FakeProc.h"
 #include "QtPrinters.h"
 
 #include "platform/TypeIdentifier.h"
@@ -7,12 +8,17 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -560,6 +566,99 @@ TEST_F(X11ClipboardTest, AWriteSupersedesACopyStillBeingRead) {
     EXPECT_EQ(clipboard.changeCount(), written);
     EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("mine")}}}));
     EXPECT_EQ(clients.paste("UTF8_STRING"), QByteArray("mine"));
+}
+
+TEST_F(X11ClipboardTest, AnOwnerWhoseFilesWouldHoldTheReadDoesNotStopTheNextCopy) {
+    // The owner's root holds a FIFO where Flatpak keeps its file: a process may make its own
+    // root, in a namespace of its own. Opened, it would wait for a writer for ever.
+    FakeProc proc;
+    const QProcess& owner = clients.own({"--text", "UTF8_STRING", "from a sandbox"});
+    const QString root = proc.root() + u'/' + QString::number(owner.processId()) + "/root";
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root + "/.flatpak-info").constData(), 0600), 0);
+    // Identified as the owner found at start.
+    X11Clipboard clipboard({}, X11ClipboardOwnerReader::maker(proc.root()));
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("from a sandbox")}}}));
+    clients.copy("UTF8_STRING", "next");
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("next")}}}));
+}
+
+// Holds the first identification asked for once armed, as a read of a process in uninterruptible
+// sleep would hold it, until released; names every other owner as one of this process's windows
+// (a source marker, empty, on the first item). Shared with the identifying threads, which may
+// outlive the clipboard.
+struct StuckIdentification {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    int stuck = 0;
+    bool released = false;
+
+    X11ClipboardOwnerIdentifier::MakeIdentify maker(
+        const std::shared_ptr<StuckIdentification>& self) {
+        return [self] {
+            return [self](xcb_window_t) {
+                std::unique_lock lock(self->mutex);
+                if (std::exchange(self->armed, false)) {
+                    ++self->stuck;
+                    self->changed.notify_all();
+                    self->changed.wait(lock, [&] { return self->released; });
+                }
+                X11ClipboardOwner owner;
+                owner.kind = X11ClipboardOwner::Kind::keepsnap;
+                owner.processes.append({ProcessRecord(), {}});
+                return owner;
+            };
+        };
+    }
+    void arm() {
+        const std::lock_guard lock(mutex);
+        armed = true;
+    }
+    int stuckCount() {
+        const std::lock_guard lock(mutex);
+        return stuck;
+    }
+    void release() {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+bool marked(const X11Clipboard& clipboard) {
+    const auto items = clipboard.items();
+    return !items.empty() && items.front()->types().contains("org.nspasteboard.source");
+}
+
+TEST_F(X11ClipboardTest, ACopyWhoseOwnerCannotBeIdentifiedInTimeIsRecordedWithoutIt) {
+    const auto identification = std::make_shared<StuckIdentification>();
+    X11SelectionLimits limits;
+    limits.ownerWait = 300ms;
+    {
+        X11Clipboard clipboard(limits, identification->maker(identification));
+        clipboard.waitForInitialContents(1000ms);
+        identification->arm();
+        const qint64 before = clipboard.changeCount();
+        clients.copy("UTF8_STRING", "owner stuck");
+        ASSERT_TRUE(reaches(clipboard, before + 1));
+        EXPECT_EQ(identification->stuckCount(), 1);
+        EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("owner stuck")}}}));
+        EXPECT_FALSE(marked(clipboard));
+        // The next owner is identified, on a thread of its own.
+        clients.copy("UTF8_STRING", "next");
+        ASSERT_TRUE(reaches(clipboard, before + 2));
+        EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("next")}}}));
+        EXPECT_TRUE(marked(clipboard));
+        // Ends with an identification stuck, and the one given up on before.
+        identification->arm();
+        clients.copy("UTF8_STRING", "last");
+        // The event loop turns meanwhile: it hands xclip its text.
+        ASSERT_TRUE(spinUntil([&] { return identification->stuckCount() == 2; }));
+    }
+    identification->release();
 }
 
 TEST_F(X11ClipboardTest, DestroyingTheClipboardStopsItsThreadAtOnce) {
