@@ -34,6 +34,9 @@ struct X11ClipboardOwner {
     bool ownsWindows = false;
     // The parents end at this process, which is never the source of another's copy.
     bool parentsEndAtKeepsnap = false;
+    // The owner is the window manager or compositor, which relays the copies of others and
+    // takes the clipboard back when its owner goes away.
+    bool windowManager = false;
 
     // The application that made the copy, as the source marker names it: an entry id; an empty
     // string when the copy is to have no source; none when the owner cannot tell, and the window

@@ -42,7 +42,11 @@ private:
     void ownerChanged(const xcb_xfixes_selection_notify_event_t& event);
     // Starts reading what `owner` offers and learns who it is, while it is still there.
     void read(xcb_window_t owner, xcb_timestamp_t time);
-    void deliver(QList<MemoryPasteboard::ItemContents> items);
+    void deliver(QList<MemoryPasteboard::ItemContents> items,
+                 QList<MemoryPasteboard::ItemNotes> notes = {});
+    // Whether a snapshot of `items` is the window manager taking back, with nothing in it, the
+    // clipboard its owner just left: no copy, and no change.
+    bool isEmptyReclaim(const QList<MemoryPasteboard::ItemContents>& items) const;
 
     X11SelectionConnection& connection_;
     const std::function<void(X11ClipboardSnapshot)> deliver_;
@@ -58,4 +62,8 @@ private:
     // before it.
     quint64 takeovers_ = 0;
     quint64 takeoversReported_ = 0;
+    // The server time the owner went away at, while no copy has been recorded since; and
+    // whether the owner of the read under way took the clipboard right after.
+    std::optional<xcb_timestamp_t> vacatedAt_;
+    bool reclaim_ = false;
 };
