@@ -10,6 +10,9 @@ namespace {
 
 // A list of targets longer than this (16384 atoms) is not a list anyone means.
 constexpr qsizetype targetListBytes = 64 * 1024;
+// Counting the rest of a text too large to keep takes this many answer waits at most: 100 MB
+// from xclip take about half of one.
+constexpr int measuringWaits = 3;
 
 QByteArray propertyValue(const xcb_get_property_reply_t& reply) {
     // xcb_get_property_value() takes a non-const reply.
@@ -107,7 +110,7 @@ void X11SelectionReader::readProperty() {
         incoming_.clear();
         deadline_ = Clock::now() + limits_.answerWait;
         if (qsizetype(announced) > limit) {
-            measureRest(0);
+            measureRest(0, qsizetype(announced));
         }
         return;
     }
@@ -166,17 +169,18 @@ void X11SelectionReader::readIncrement() {
     deadline_ = Clock::now() + limits_.answerWait;
 }
 
-void X11SelectionReader::measureRest(qsizetype bytes) {
+void X11SelectionReader::measureRest(qsizetype bytes, qsizetype atLeast) {
     if (phase_ == Phase::targets) {
         giveUpTransfer();
-        tooLarge(bytes);
+        tooLarge(std::max(bytes, atLeast));
         return;
     }
     measuring_ = true;
     measured_ = bytes;
+    measuredAtLeast_ = atLeast;
     incoming_.clear();
-    measuredUntil_ = Clock::now() + limits_.answerWait;
-    deadline_ = measuredUntil_;
+    measuredUntil_ = Clock::now() + measuringWaits * limits_.answerWait;
+    deadline_ = std::min(Clock::now() + limits_.answerWait, measuredUntil_);
 }
 
 void X11SelectionReader::measurePart() {
@@ -193,7 +197,7 @@ void X11SelectionReader::measurePart() {
     measuring_ = false;
     incremental_ = false;
     endTransfer();
-    tooLarge(measured_);
+    tooLarge(std::max(measured_, measuredAtLeast_));
 }
 
 XcbReply<xcb_get_property_reply_t> X11SelectionReader::takeProperty(qsizetype bytes) {
@@ -307,8 +311,9 @@ void X11SelectionReader::handleTimeout(Clock::time_point now) {
     }
     if (measuring_) {
         // Long or slow: drained in the background, the size told as far as it was counted.
+        const qsizetype atLeast = std::max(measured_, measuredAtLeast_);
         giveUpTransfer();
-        tooLarge(measured_);
+        tooLarge(atLeast);
         return;
     }
     giveUpTransfer();

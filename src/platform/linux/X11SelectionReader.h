@@ -50,8 +50,9 @@ private:
     XcbReply<xcb_get_property_reply_t> takeProperty(qsizetype bytes);
     void readIncrement();
     // A text in increments too large to keep, `bytes` of it seen: its other parts are deleted
-    // unread and counted, for the size the clip tells, within the wait for one answer.
-    void measureRest(qsizetype bytes);
+    // unread and counted, for the size the clip tells, each within the wait for one answer and
+    // all within a few. `atLeast`: the size the owner announced.
+    void measureRest(qsizetype bytes, qsizetype atLeast = 0);
     void measurePart();
     // An answer in units of `format` bits; none (0) for a refusal or a failed read.
     void received(uint8_t format, const QByteArray& bytes);
@@ -82,6 +83,7 @@ private:
     bool incremental_ = false;
     bool measuring_ = false;
     qsizetype measured_ = 0;
+    qsizetype measuredAtLeast_ = 0;
     Clock::time_point measuredUntil_;
     uint8_t incrementalFormat_ = 0;
     QByteArray incoming_;

@@ -369,6 +369,8 @@ TEST_F(X11ClipboardTest, ATransferGivenUpIsDrainedToItsEnd) {
     small.targetBytes = 256 * 1024;
     X11SelectionLimits impatient;
     impatient.answerWait = 100ms;
+    X11SelectionLimits smallAndImpatient = impatient;
+    smallAndImpatient.targetBytes = 128 * 1024;
     const QString part_ = QString::number(part);
     const GiveUpCase cases[] = {
         {"announced over the bound",
@@ -392,6 +394,13 @@ TEST_F(X11ClipboardTest, ATransferGivenUpIsDrainedToItsEnd) {
          true,
          {{{plainText, QString("next")}}},
          std::nullopt},
+        {"announced over the bound, the rest too slow to count",
+         {"--incr", part_, "--part-delay", "300"},
+         4 * part,
+         smallAndImpatient,
+         false,
+         {{{plainText, std::nullopt}}},
+         4 * part},
         {"the owner too slow for a part",
          {"--incr", part_, "--part-delay", "300"},
          4 * part,
