@@ -4,6 +4,7 @@
 //   --text TARGET VALUE   offer TARGET with the bytes of VALUE
 //   --file TARGET PATH    offer TARGET with the bytes of the file at PATH
 //   --delay MS            answer each request MS milliseconds late
+//   --late TARGET MS      answers requests for TARGET MS milliseconds late
 //   --hang TARGET         never answer requests for TARGET ("*": anything but TARGETS)
 //   --refuse TARGET       refuse requests for TARGET (TARGETS: an owner with no targets at all)
 //   --machine NAME        WM_CLIENT_MACHINE of its window: a client that says it runs on NAME
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,6 +56,7 @@ struct Options {
     std::set<std::string> hung;
     std::set<std::string> refused;
     std::set<std::string> misdated;
+    std::map<std::string, int> lateMs;
     int delayMs = 0;
     std::string machine;
     bool window = false;
@@ -96,6 +99,9 @@ Options parse(int argc, char** argv) {
             options.delayMs = std::atoi(next().c_str());
         } else if (option == "--hang") {
             options.hung.insert(next());
+        } else if (option == "--late") {
+            std::string target = next();
+            options.lateMs[target] = std::atoi(next().c_str());
         } else if (option == "--misdate") {
             options.misdated.insert(next());
         } else if (option == "--refuse") {
@@ -320,7 +326,9 @@ private:
         if (options_.hung.count(target) != 0 || (!isTargets && options_.hung.count("*") != 0)) {
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(options_.delayMs));
+        const auto late = options_.lateMs.find(target);
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            late != options_.lateMs.end() ? late->second : options_.delayMs));
         const xcb_atom_t property =
             request.property == XCB_NONE ? request.target : request.property;
         const bool refused = options_.refused.count(target) != 0;

@@ -388,21 +388,21 @@ TEST_F(X11ClipboardTest, ATransferGivenUpIsDrainedToItsEnd) {
          {{{plainText, std::nullopt}}},
          1024 * 1024},
         {"superseded by another copy",
-         {"--incr", part_, "--part-delay", "20"},
+         {"--incr", part_, "--part-delay", "50"},
          1024 * 1024,
          {},
          true,
          {{{plainText, QString("next")}}},
          std::nullopt},
         {"announced over the bound, the rest too slow to count",
-         {"--incr", part_, "--part-delay", "300"},
+         {"--incr", part_, "--part-delay", "500"},
          4 * part,
          smallAndImpatient,
          false,
          {{{plainText, std::nullopt}}},
          4 * part},
         {"the owner too slow for a part",
-         {"--incr", part_, "--part-delay", "300"},
+         {"--incr", part_, "--part-delay", "500"},
          4 * part,
          impatient,
          false,
@@ -436,6 +436,23 @@ TEST_F(X11ClipboardTest, ATransferGivenUpIsDrainedToItsEnd) {
         const auto output = ClipboardClients::readUntil(owner, ended);
         EXPECT_TRUE(output) << "the owner still waits for a deletion";
     }
+}
+
+// An answer that comes after the reader gave up on it is deleted unread, not left on its window
+// (nor mistaken for the answer to a later request).
+TEST_F(X11ClipboardTest, ALateAnswerIsDeletedUnreadAndTheNextCopyReadsWell) {
+    X11SelectionLimits limits;
+    limits.answerWait = 100ms;
+    QProcess& owner =
+        clients.own({"--text", "UTF8_STRING", "late", "--late", "UTF8_STRING", "1000"});
+    X11Clipboard clipboard(limits);
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard), QList<Contents>{});
+    EXPECT_TRUE(ClipboardClients::readUntil(owner, "taken UTF8_STRING\n"));
+
+    clients.copy("UTF8_STRING", "next");
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("next")}}}));
 }
 
 // xclip serves no one while it sends a text in increments to a requestor.
