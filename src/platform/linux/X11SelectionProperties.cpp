@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <tuple>
 
 X11SelectionProperties::X11SelectionProperties(X11SelectionConnection& connection,
                                                std::chrono::milliseconds partWait)
@@ -30,7 +31,7 @@ xcb_atom_t X11SelectionProperties::take() {
         // only when there is nothing else.
         const auto rank = [&](const Slot& slot) {
             const bool active = slot.state == State::draining && now - slot.since < partWait_;
-            return std::pair(active, slot.since);
+            return std::tuple(slot.state == State::inUse, active, slot.since);
         };
         chosen =
             &*std::min_element(slots_.begin(), slots_.end(),
