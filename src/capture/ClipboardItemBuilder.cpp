@@ -89,6 +89,14 @@ ClipContents readClipContents(const Pasteboard::Item& item) {
             }
         }
     }
+    // An item may answer a plain text it does not list: a file manager's copy of files, by
+    // their names, so that the clip has a title and is found by them.
+    if (!contents.possibleText) {
+        if (auto text = readString(item, TypeIdentifiers::plainText())) {
+            contents.title = *text;
+            contents.possibleText = std::move(text);
+        }
+    }
     contents.itemType =
         contents.possibleFileUrl ? ClipboardItemType::fileItem : ClipboardItemType::textItem;
     return contents;

@@ -1,6 +1,10 @@
 #include "platform/MemoryPasteboard.h"
 
+#include "platform/TypeIdentifier.h"
+
 #include <QVarLengthArray>
+
+#include <memory>
 
 namespace {
 
@@ -9,11 +13,15 @@ namespace {
 // copy), and the strings of the usual one or two types sit in the item itself.
 class MemoryPasteboardItem : public SystemPasteboardItem {
 public:
-    MemoryPasteboardItem(QStringList types, const MemoryPasteboard::ItemContents& contents)
+    MemoryPasteboardItem(QStringList types, const MemoryPasteboard::ItemContents& contents,
+                         const MemoryPasteboard::ItemNotes& notes)
         : types_(std::move(types)) {
         strings_.reserve(contents.size());
         for (const auto& entry : contents) {
             strings_.append(entry.second);
+        }
+        if (notes != MemoryPasteboard::ItemNotes{}) {
+            notes_ = std::make_unique<const MemoryPasteboard::ItemNotes>(notes);
         }
     }
 
@@ -21,12 +29,24 @@ public:
 
     std::optional<QString> stringForType(const QString& type) const override {
         const qsizetype index = types_.indexOf(type);
-        return index < 0 ? std::nullopt : strings_[index];
+        if (index >= 0) {
+            return strings_[index];
+        }
+        if (notes_ && type == TypeIdentifiers::plainText()) {
+            return notes_->impliedPlainText;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<qint64> sizeOfTextNotKept() const override {
+        return notes_ ? notes_->sizeOfTextNotKept : std::nullopt;
     }
 
 private:
     const QStringList types_;
     QVarLengthArray<std::optional<QString>, 2> strings_;
+    // Few items have any: a pointer, not room in every item.
+    std::unique_ptr<const MemoryPasteboard::ItemNotes> notes_;
 };
 
 }  // namespace
@@ -53,18 +73,19 @@ bool MemoryPasteboard::setString(const QString& string, const QString& type) {
     return true;
 }
 
-void MemoryPasteboard::write(const QList<ItemContents>& items) {
-    replace(items);
+void MemoryPasteboard::write(const QList<ItemContents>& items, const QList<ItemNotes>& notes) {
+    replace(items, notes);
 }
 
 void MemoryPasteboard::writeText(const QString& text) {
     write({ItemContents{{QStringLiteral("public.utf8-plain-text"), text}}});
 }
 
-void MemoryPasteboard::replace(const QList<ItemContents>& items) {
+void MemoryPasteboard::replace(const QList<ItemContents>& items, const QList<ItemNotes>& notes) {
     contents_ = items;
     items_.clear();
-    for (const auto& contents : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ItemContents& contents = items[i];
         QStringList types;
         types.reserve(contents.size());
         for (const auto& entry : contents) {
@@ -73,7 +94,8 @@ void MemoryPasteboard::replace(const QList<ItemContents>& items) {
         if (types != lastTypes_) {
             lastTypes_ = std::move(types);
         }
-        items_.push_back(std::make_shared<MemoryPasteboardItem>(lastTypes_, contents));
+        items_.push_back(std::make_shared<MemoryPasteboardItem>(
+            lastTypes_, contents, i < notes.size() ? notes[i] : ItemNotes{}));
     }
     ++changeCount_;
 }

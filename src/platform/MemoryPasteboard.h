@@ -11,6 +11,15 @@ class MemoryPasteboard : public SystemPasteboard {
 public:
     // One item's contents: each type with its string, or none for a type that has no text.
     using ItemContents = QList<QPair<QString, std::optional<QString>>>;
+    // What an item of another client's copy tells beside its types and their strings.
+    struct ItemNotes {
+        // A plain text the item answers without offering it as a type: the names of the files
+        // it offers, where it offers no text.
+        std::optional<QString> impliedPlainText;
+        std::optional<qint64> sizeOfTextNotKept;
+
+        bool operator==(const ItemNotes&) const = default;
+    };
 
     qint64 changeCount() const override { return changeCount_; }
     std::vector<SystemPasteboardItemPtr> items() const override { return items_; }
@@ -18,12 +27,13 @@ public:
     bool setString(const QString& string, const QString& type) override;
 
     // Replaces the contents with these items, as another application's copy does: one change.
-    void write(const QList<ItemContents>& items);
+    // `notes` go with the items in order; fewer notes than items leave the last without.
+    void write(const QList<ItemContents>& items, const QList<ItemNotes>& notes = {});
     // Convenience for the common case of one item of plain text.
     void writeText(const QString& text);
 
 private:
-    void replace(const QList<ItemContents>& items);
+    void replace(const QList<ItemContents>& items, const QList<ItemNotes>& notes = {});
 
     qint64 changeCount_ = 0;
     QList<ItemContents> contents_;

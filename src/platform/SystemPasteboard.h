@@ -23,6 +23,9 @@ public:
     // The item's contents for `type` as text; none for a type it does not offer, a binary
     // type, or contents that are not valid text.
     virtual std::optional<QString> stringForType(const QString& type) const = 0;
+    // The size in bytes, or a lower bound of it, of a text the owner offered that was too large
+    // to keep (listed without its string); none when every text offered was kept.
+    virtual std::optional<qint64> sizeOfTextNotKept() const { return std::nullopt; }
 };
 
 using SystemPasteboardItemPtr = std::shared_ptr<const SystemPasteboardItem>;

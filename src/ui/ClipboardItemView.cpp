@@ -304,6 +304,12 @@ QWidget* ClipboardItemView::makePage(Content content) {
         case Content::cannotPreview:
             break;
     }
+    // A text left out for its size says so, rather than that it cannot be shown.
+    if (item_.content && !item_.possibleText) {
+        if (const std::optional<qint64> size = item_.content->rawValue()->sizeOfTextNotKept()) {
+            return new CannotPreviewPane(*size, contentStack_);
+        }
+    }
     return new CannotPreviewPane(contentStack_);
 }
 

@@ -15,9 +15,10 @@ const QString promisedName = QStringLiteral("com.apple.pasteboard.promised-sugge
 const QString gnomeCopiedFiles =
     QStringLiteral("dyn.ah62d4rv4gu81uppxsbw0g4pbru10s5xtrzww425tsby0n3brq3y023px");
 
-Pasteboard::Item makeItem(const MemoryPasteboard::ItemContents& contents) {
+Pasteboard::Item makeItem(const MemoryPasteboard::ItemContents& contents,
+                          const MemoryPasteboard::ItemNotes& notes = {}) {
     MemoryPasteboard pasteboard;
-    pasteboard.write({contents});
+    pasteboard.write({contents}, {notes});
     return Pasteboard::Item(pasteboard.items().front());
 }
 
@@ -149,6 +150,52 @@ TEST(ClipboardItemBuilder, OnlyAFileUrlMakesAFileClip) {
         EXPECT_EQ(contents.itemType,
                   c.file ? ClipboardItemType::fileItem : ClipboardItemType::textItem);
         EXPECT_EQ(contents.title, "Unknown");
+    }
+}
+
+// A file manager's copy on Linux often lists no plain text; the platform answers the files'
+// names for it, and the clip takes them as its title without listing a type it was not offered.
+TEST(ClipboardItemBuilder, APlainTextAnsweredButNotListedIsTheTitleAndNotAType) {
+    const struct {
+        const char* name;
+        MemoryPasteboard::ItemContents contents;
+        std::optional<QString> implied;
+        QString title;
+        std::optional<QString> text;
+    } cases[] = {
+        {"files only",
+         {{fileUrl, "file:///tmp/a.txt"}},
+         "a.txt\nb c.txt",
+         "a.txt\nb c.txt",
+         "a.txt\nb c.txt"},
+        {"files and a listed text",
+         {{fileUrl, "file:///tmp/a.txt"}, {plainText, "/tmp/a.txt"}},
+         "a.txt",
+         "/tmp/a.txt",
+         "/tmp/a.txt"},
+        {"a listed text that is not text",
+         {{fileUrl, "file:///tmp/a.txt"}, {plainText, std::nullopt}},
+         "a.txt",
+         "Unknown",
+         std::nullopt},
+        {"nothing implied",
+         {{fileUrl, "file:///tmp/a.txt"}},
+         std::nullopt,
+         "Unknown",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipboardItem clip(makeItem(c.contents, {c.implied, std::nullopt}), std::nullopt);
+        EXPECT_EQ(clip.title, c.title);
+        EXPECT_EQ(clip.possibleText, c.text);
+        EXPECT_EQ(clip.itemType, ClipboardItemType::fileItem);
+        EXPECT_EQ(clip.possibleFileUrl, QUrl("file:///tmp/a.txt"));
+        QStringList listed;
+        for (const auto& type : c.contents) {
+            listed.append(type.first);
+        }
+        EXPECT_EQ(clip.types, listed);
     }
 }
 

@@ -4,6 +4,7 @@
 //   --text TARGET VALUE   offer TARGET with the bytes of VALUE
 //   --file TARGET PATH    offer TARGET with the bytes of the file at PATH
 //   --delay MS            answer each request MS milliseconds late
+//   --late TARGET MS      answers requests for TARGET MS milliseconds late
 //   --hang TARGET         never answer requests for TARGET ("*": anything but TARGETS)
 //   --refuse TARGET       refuse requests for TARGET (TARGETS: an owner with no targets at all)
 //   --machine NAME        WM_CLIENT_MACHINE of its window: a client that says it runs on NAME
@@ -12,9 +13,20 @@
 //   --window-manager      names its window as the window manager's (_NET_SUPPORTING_WM_CHECK on
 //                         the root) before it takes the selection, as a compositor relaying a
 //                         copy would be; the caller puts the root's value back
+//   --incr BYTES          sends answers longer than BYTES in increments (INCR) of BYTES each
+//   --announce BYTES      the size an INCR answer announces (by default its own; the protocol
+//                         only asks for a lower bound)
+//   --part-delay MS       waits MS milliseconds before each part of an INCR answer
+//   --misdate TARGET      answers requests for TARGET with the time of another request
+//   --when-free           takes the selection only once no one owns it, at once, as a compositor
+//                         re-claiming the clipboard after its owner went away; prints "waiting"
+//                         first
 //
-// Prints "owned" once it owns the selection and "request TARGET" for every request, and exits
-// when another client takes the selection.
+// Prints "owned" once it owns the selection, "request TARGET" for every request, "taken TARGET"
+// once the requestor deleted an answer given whole and, for every answer sent in increments, "incr
+// TARGET" when it begins and "ended TARGET PARTS DELETES" once the requestor deleted its closing
+// empty part: the parts sent and the deletions seen. Exits when another client takes the selection
+// and no transfer in increments is under way.
 
 #include "XcbClient.h"
 
@@ -22,12 +34,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,10 +55,16 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> targets;
     std::set<std::string> hung;
     std::set<std::string> refused;
+    std::set<std::string> misdated;
+    std::map<std::string, int> lateMs;
     int delayMs = 0;
     std::string machine;
     bool window = false;
     bool windowManager = false;
+    size_t incrBytes = 0;
+    long announce = -1;
+    int partDelayMs = 0;
+    bool whenFree = false;
 };
 
 [[noreturn]] void usage(const char* problem) {
@@ -79,6 +99,11 @@ Options parse(int argc, char** argv) {
             options.delayMs = std::atoi(next().c_str());
         } else if (option == "--hang") {
             options.hung.insert(next());
+        } else if (option == "--late") {
+            std::string target = next();
+            options.lateMs[target] = std::atoi(next().c_str());
+        } else if (option == "--misdate") {
+            options.misdated.insert(next());
         } else if (option == "--refuse") {
             options.refused.insert(next());
         } else if (option == "--machine") {
@@ -87,6 +112,14 @@ Options parse(int argc, char** argv) {
             options.window = true;
         } else if (option == "--window-manager") {
             options.windowManager = true;
+        } else if (option == "--incr") {
+            options.incrBytes = size_t(std::atol(next().c_str()));
+        } else if (option == "--announce") {
+            options.announce = std::atol(next().c_str());
+        } else if (option == "--part-delay") {
+            options.partDelayMs = std::atoi(next().c_str());
+        } else if (option == "--when-free") {
+            options.whenFree = true;
         } else {
             usage(("unknown option " + option).c_str());
         }
@@ -154,22 +187,39 @@ public:
                                     &window_);
             }
         }
+        if (options_.whenFree) {
+            std::printf("waiting\n");
+            std::fflush(stdout);
+            waitUntilFree();
+        }
         xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
         const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
             connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
         return owner && owner->owner == window_;
     }
 
-    // Serves requests until another client takes the selection.
+    // Serves requests until another client takes the selection, and the transfers in
+    // increments under way until they end.
     void serve() {
-        while (const Reply<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
+        bool lost = false;
+        while (!lost || !transfers_.empty()) {
+            const Reply<xcb_generic_event_t> event{xcb_wait_for_event(connection_)};
+            if (!event) {
+                return;
+            }
             switch (event->response_type & 0x7f) {
                 case XCB_SELECTION_REQUEST:
                     answer(*reinterpret_cast<const xcb_selection_request_event_t*>(event.get()));
                     break;
                 case XCB_SELECTION_CLEAR:
                     std::printf("lost\n");
-                    return;
+                    std::fflush(stdout);
+                    lost = true;
+                    break;
+                case XCB_PROPERTY_NOTIFY:
+                    propertyChanged(
+                        *reinterpret_cast<const xcb_property_notify_event_t*>(event.get()));
+                    break;
                 default:
                     break;
             }
@@ -177,6 +227,95 @@ public:
     }
 
 private:
+    // One answer sent in increments: each part is written once the requestor deleted the one
+    // before, the last one empty.
+    struct Transfer {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        xcb_atom_t type;
+        std::string target;
+        const std::string* data;
+        size_t sent = 0;
+        int parts = 0;
+        int deletions = 0;
+        bool closed = false;
+    };
+
+    // An answer given whole, until the requestor takes it.
+    struct Answer {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        std::string target;
+    };
+
+    void watchRequestor(xcb_window_t requestor) {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    void waitUntilFree() {
+        for (;;) {
+            const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
+            if (!owner || owner->owner == XCB_NONE) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void beginTransfer(const xcb_selection_request_event_t& request, xcb_atom_t property,
+                       const std::string& target, const std::string& data) {
+        // The requestor's deletions of the property are what this owner waits for.
+        watchRequestor(request.requestor);
+        const uint32_t announced =
+            uint32_t(options_.announce >= 0 ? size_t(options_.announce) : data.size());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                            atom("INCR"), 32, 1, &announced);
+        transfers_.push_back({request.requestor, property, request.target, target, &data});
+        std::printf("incr %s\n", target.c_str());
+        std::fflush(stdout);
+    }
+
+    void propertyChanged(const xcb_property_notify_event_t& event) {
+        if (event.state != XCB_PROPERTY_DELETE) {
+            return;
+        }
+        const auto answer = std::find_if(answers_.begin(), answers_.end(), [&](const Answer& a) {
+            return a.requestor == event.window && a.property == event.atom;
+        });
+        if (answer != answers_.end()) {
+            std::printf("taken %s\n", answer->target.c_str());
+            std::fflush(stdout);
+            answers_.erase(answer);
+            return;
+        }
+        const auto transfer =
+            std::find_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
+                return t.requestor == event.window && t.property == event.atom;
+            });
+        if (transfer == transfers_.end()) {
+            return;
+        }
+        ++transfer->deletions;
+        if (transfer->closed) {
+            std::printf("ended %s %d %d\n", transfer->target.c_str(), transfer->parts,
+                        transfer->deletions);
+            std::fflush(stdout);
+            transfers_.erase(transfer);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.partDelayMs));
+        const size_t size = std::min(options_.incrBytes, transfer->data->size() - transfer->sent);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer->requestor,
+                            transfer->property, transfer->type, 8, uint32_t(size),
+                            transfer->data->data() + transfer->sent);
+        transfer->sent += size;
+        transfer->closed = size == 0;
+        ++transfer->parts;
+        xcb_flush(connection_);
+    }
+
     xcb_atom_t atom(const std::string& name) { return internAtom(connection_, name); }
 
     void answer(const xcb_selection_request_event_t& request) {
@@ -187,7 +326,9 @@ private:
         if (options_.hung.count(target) != 0 || (!isTargets && options_.hung.count("*") != 0)) {
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(options_.delayMs));
+        const auto late = options_.lateMs.find(target);
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            late != options_.lateMs.end() ? late->second : options_.delayMs));
         const xcb_atom_t property =
             request.property == XCB_NONE ? request.target : request.property;
         const bool refused = options_.refused.count(target) != 0;
@@ -202,13 +343,24 @@ private:
         for (size_t i = 0; i < offered_.size() && !isTargets && !refused; ++i) {
             if (offered_[i] == request.target) {
                 const std::string& data = options_.targets[i].second;
-                xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                    request.target, 8, uint32_t(data.size()), data.data());
+                if (options_.incrBytes > 0 && data.size() > options_.incrBytes) {
+                    beginTransfer(request, property, target, data);
+                } else {
+                    watchRequestor(request.requestor);
+                    answers_.push_back({request.requestor, property, target});
+                    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor,
+                                        property, request.target, 8, uint32_t(data.size()),
+                                        data.data());
+                }
                 converted = true;
                 break;
             }
         }
-        answerSelectionRequest(connection_, request, converted ? property : xcb_atom_t(XCB_NONE));
+        xcb_selection_request_event_t answered = request;
+        if (options_.misdated.count(target) != 0) {
+            answered.time = request.time + 1;
+        }
+        answerSelectionRequest(connection_, answered, converted ? property : xcb_atom_t(XCB_NONE));
         xcb_flush(connection_);
     }
 
@@ -218,6 +370,8 @@ private:
     xcb_atom_t clipboard_ = XCB_NONE;
     xcb_atom_t targetsAtom_ = XCB_NONE;
     std::vector<xcb_atom_t> offered_;
+    std::vector<Transfer> transfers_;
+    std::vector<Answer> answers_;
 };
 
 }  // namespace

@@ -83,6 +83,53 @@ TEST_F(ClipboardItemViewTest, ShowsTheContentTheClipsFormsAndTheToggleCallFor) {
     }
 }
 
+// The platform tells, through the clip's item, of a text it did not keep for its size.
+TEST_F(ClipboardItemViewTest, AClipWhoseTextWasTooLargeToKeepSaysSo) {
+    const QString plainText = "public.utf8-plain-text";
+    const qint64 size = 100'000'000;
+    const QString notice =
+        "This text is too large to keep: " + QLocale().formattedDataSize(size) + ".";
+    const struct {
+        const char* name;
+        MemoryPasteboard::ItemContents contents;
+        std::optional<qint64> notKept;
+        Content shown;
+        QString message;
+    } cases[] = {
+        {"the text not kept", {{plainText, std::nullopt}}, size, Content::cannotPreview, notice},
+        {"nothing to show, nothing left out",
+         {{plainText, std::nullopt}},
+         std::nullopt,
+         Content::cannotPreview,
+         "Cannot preview content"},
+        {"the text not kept beside rich text",
+         {{plainText, std::nullopt}, {"public.rtf", sampleRtf}},
+         size,
+         Content::richText,
+         {}},
+        {"another text not kept beside the plain one",
+         {{plainText, "kept"}, {"public.html", std::nullopt}},
+         size,
+         Content::plainText,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPasteboard source;
+        source.write({c.contents}, {{std::nullopt, c.notKept}});
+        ClipboardItemView& view =
+            makePane(ClipboardItem(Pasteboard::Item(source.items().front()), std::nullopt));
+        settle();
+        EXPECT_EQ(view.shownContent(), c.shown);
+        if (c.shown == Content::cannotPreview) {
+            const auto* pane = qobject_cast<CannotPreviewPane*>(view.contentWidget());
+            ASSERT_NE(pane, nullptr);
+            EXPECT_EQ(pane->message().text(), c.message);
+            EXPECT_EQ(pane->symbol().accessibleName(), c.message);
+        }
+    }
+}
+
 TEST_F(ClipboardItemViewTest, RichTextThatCannotBeEncodedWithoutLossIsNotShown) {
     ClipboardItem item = textClip({}, {});
     item.possibleRtf = QString(sampleRtf).insert(12, QChar(0xD800));  // an unpaired surrogate

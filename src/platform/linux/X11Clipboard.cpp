@@ -153,7 +153,7 @@ void X11Clipboard::accept(X11ClipboardSnapshot snapshot) {
     if (initial) {
         lateInitialCount_ = changeCount_;
     }
-    contents_.write(snapshot.items);
+    contents_.write(snapshot.items, snapshot.notes);
     owner_ = false;
     if (initialWait_) {
         initialWait_->quit();

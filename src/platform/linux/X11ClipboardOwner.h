@@ -38,6 +38,9 @@ struct X11ClipboardOwner {
     // the window its WINDOWID names, else by its pseudo-terminal. It stands for the owner when
     // the parents name no application (a command detached with setsid, a daemon).
     std::optional<Process> terminal;
+    // The owner is the window manager or compositor, which relays the copies of others and
+    // takes the clipboard back when its owner goes away.
+    bool windowManager = false;
 
     // The application that made the copy, as the source marker names it: an entry id; an empty
     // string when the copy is to have no source; none when the owner cannot tell, and the window

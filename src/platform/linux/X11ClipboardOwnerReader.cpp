@@ -125,6 +125,7 @@ X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
     const std::optional<qint64> windowManagerPid =
         managed ? pidAt(windowManagerIndex) : std::nullopt;
     if (managed && (clientOf(owner) == clientOf(windowManager) || pid == windowManagerPid)) {
+        result.windowManager = true;
         return result;
     }
 

@@ -8,6 +8,14 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// A window manager takes the clipboard back within a millisecond or two of its owner's exit
+// (XWayland's does, twice); a copy made by hand comes later.
+constexpr xcb_timestamp_t reclaimWindowMs = 500;
+
+}  // namespace
+
 X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
                                          X11SelectionLimits limits,
                                          std::function<void(X11ClipboardSnapshot)> deliver,
@@ -16,7 +24,8 @@ X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
       deliver_(std::move(deliver)),
       reader_(connection, limits,
               [this](X11SelectionReader::Targets targets) {
-                  this->deliver(X11ClipboardTargets::items(targets));
+                  this->deliver(
+                      {X11ClipboardTargets::items(targets), X11ClipboardTargets::notes(targets)});
               }),
       server_(connection),
       identifier_(std::move(identify), limits.ownerWait) {}
@@ -104,28 +113,49 @@ void X11ClipboardSession::ownerChanged(const xcb_xfixes_selection_notify_event_t
     server_.stop();
     ++ownerChanges_;
     if (owned) {
+        reclaim_ = vacatedAt_ && event.timestamp - *vacatedAt_ <= reclaimWindowMs;
         read(event.owner, event.selection_timestamp);
     } else {
         // The owner went away and left the clipboard empty.
         reader_.abandon();
         forgetOwner();
         deliverNow({});
+        vacatedAt_ = event.timestamp;
     }
 }
 
-void X11ClipboardSession::deliver(QList<MemoryPasteboard::ItemContents> items) {
+void X11ClipboardSession::deliver(Contents contents) {
     if (identifying_ && Clock::now() < identifyingUntil_) {
-        held_ = std::move(items);
+        held_ = std::move(contents);
         return;
     }
     identifying_.reset();
-    deliverNow(std::move(items));
+    deliverNow(std::move(contents));
 }
 
-void X11ClipboardSession::deliverNow(QList<MemoryPasteboard::ItemContents> items) {
-    deliver_(X11ClipboardSnapshot{ownerChanges_, writeSequence_, std::move(items),
-                                  std::exchange(owner_, {})});
+void X11ClipboardSession::deliverNow(Contents contents) {
+    if (isEmptyReclaim(contents.items)) {
+        // The clipboard stays empty, as its owner left it, for a re-claim that may follow.
+        owner_ = {};
+        ownerChanges_ = 0;
+        return;
+    }
+    vacatedAt_.reset();
+    reclaim_ = false;
+    deliver_(X11ClipboardSnapshot{ownerChanges_, writeSequence_, std::move(contents.items),
+                                  std::exchange(owner_, {}), std::move(contents.notes)});
     ownerChanges_ = 0;
+}
+
+bool X11ClipboardSession::isEmptyReclaim(const QList<MemoryPasteboard::ItemContents>& items) const {
+    // An application copying an empty string is a copy all the same.
+    if (!reclaim_ || !owner_.windowManager) {
+        return false;
+    }
+    return std::all_of(items.begin(), items.end(), [](const MemoryPasteboard::ItemContents& item) {
+        return std::all_of(item.begin(), item.end(),
+                           [](const auto& type) { return type.second && type.second->isEmpty(); });
+    });
 }
 
 void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
@@ -134,6 +164,8 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
     reader_.abandon();
     forgetOwner();
     ownerChanges_ = 0;
+    vacatedAt_.reset();
+    reclaim_ = false;
     QList<QPair<xcb_atom_t, QByteArray>> targets;
     for (const auto& [name, bytes] : offer.targets) {
         targets.append({connection_.atom(name), bytes});

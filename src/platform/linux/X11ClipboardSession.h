@@ -49,10 +49,18 @@ private:
     void ownerChanged(const xcb_xfixes_selection_notify_event_t& event);
     // Starts reading what `owner` offers and learns who it is, while it is still there.
     void read(xcb_window_t owner, xcb_timestamp_t time);
-    void deliver(QList<MemoryPasteboard::ItemContents> items);
-    void deliverNow(QList<MemoryPasteboard::ItemContents> items);
+    // What an owner offered, read in full.
+    struct Contents {
+        QList<MemoryPasteboard::ItemContents> items;
+        QList<MemoryPasteboard::ItemNotes> notes;
+    };
+    void deliver(Contents contents);
+    void deliverNow(Contents contents);
     // No identification or snapshot waits any more.
     void forgetOwner();
+    // Whether a snapshot of `items` is the window manager taking back, with nothing in it, the
+    // clipboard its owner just left: no copy, and no change.
+    bool isEmptyReclaim(const QList<MemoryPasteboard::ItemContents>& items) const;
 
     X11SelectionConnection& connection_;
     const std::function<void(X11ClipboardSnapshot)> deliver_;
@@ -65,7 +73,7 @@ private:
     std::optional<quint64> identifying_;
     Clock::time_point identifyingUntil_;
     // A snapshot read in full that waits for its owner's identification.
-    std::optional<QList<MemoryPasteboard::ItemContents>> held_;
+    std::optional<Contents> held_;
     int ownerChanges_ = 0;
     quint64 writeSequence_ = 0;
     // The application's takeovers of the selection, and how many of them the server has
@@ -73,4 +81,8 @@ private:
     // before it.
     quint64 takeovers_ = 0;
     quint64 takeoversReported_ = 0;
+    // The server time the owner went away at, while no copy has been recorded since; and
+    // whether the owner of the read under way took the clipboard right after.
+    std::optional<xcb_timestamp_t> vacatedAt_;
+    bool reclaim_ = false;
 };

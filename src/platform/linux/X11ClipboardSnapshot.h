@@ -13,4 +13,6 @@ struct X11ClipboardSnapshot {
     quint64 writeSequence = 0;
     QList<MemoryPasteboard::ItemContents> items;
     X11ClipboardOwner owner;
+    // What the items tell beside their types, in their order.
+    QList<MemoryPasteboard::ItemNotes> notes = {};
 };

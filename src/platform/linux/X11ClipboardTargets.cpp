@@ -4,6 +4,7 @@
 #include "platform/Utf8Text.h"
 
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ namespace X11ClipboardTargets {
 namespace {
 
 const QString uriListTarget = QStringLiteral("text/uri-list");
+const QString copiedFilesTarget = QStringLiteral("x-special/gnome-copied-files");
 
 // The MIME type without its parameters, lower-cased: "Image/PNG; x=1" → "image/png".
 QString mimeEssence(const QString& target) {
@@ -32,6 +34,34 @@ QStringList urisOf(const QString& list) {
 
 bool isFileUri(const QString& uri) {
     return uri.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+// The text of the target named `name`, when it was fetched.
+std::optional<QString> textOf(const QList<Target>& targets, const QString& name) {
+    const auto target = std::find_if(targets.begin(), targets.end(),
+                                     [&](const Target& entry) { return entry.name == name; });
+    return target == targets.end() ? std::nullopt : target->text;
+}
+
+// The files a copy offers, by their URIs: its URI list when every URI in it names a file, else
+// the list of a GNOME-style file manager ("copy" or "cut", then a URI a line).
+QStringList copiedFiles(const QList<Target>& targets) {
+    const auto allFiles = [](const QStringList& uris) {
+        return !uris.isEmpty() && std::all_of(uris.begin(), uris.end(), isFileUri);
+    };
+    if (const auto list = textOf(targets, uriListTarget)) {
+        const QStringList uris = urisOf(*list);
+        if (allFiles(uris)) {
+            return uris;
+        }
+    }
+    if (const auto copied = textOf(targets, copiedFilesTarget)) {
+        const QStringList uris = urisOf(copied->section(QLatin1Char('\n'), 1));
+        if (allFiles(uris)) {
+            return uris;
+        }
+    }
+    return {};
 }
 
 // Adds `type` to `item` once; a later target of the same type may still bring the text.
@@ -184,6 +214,46 @@ QList<MemoryPasteboard::ItemContents> items(const QList<Target>& targets) {
         return {};
     }
     return QList<MemoryPasteboard::ItemContents>{first} + more;
+}
+
+QList<MemoryPasteboard::ItemNotes> notes(const QList<Target>& targets) {
+    MemoryPasteboard::ItemNotes first;
+    for (const Target& target : targets) {
+        if (target.sizeNotKept > 0) {
+            first.sizeOfTextNotKept =
+                std::max<qint64>(first.sizeOfTextNotKept.value_or(0), target.sizeNotKept);
+        }
+    }
+    const bool offersText = std::any_of(targets.begin(), targets.end(), [](const Target& target) {
+        return TypeIdentifiers::identifierForTarget(target.name) == TypeIdentifiers::plainText();
+    });
+    const QStringList files = offersText ? QStringList{} : copiedFiles(targets);
+    QStringList names;
+    names.reserve(files.size());
+    for (const QString& uri : files) {
+        names.append(fileDisplayName(uri));
+    }
+    if (!names.isEmpty()) {
+        first.impliedPlainText = names.join(QLatin1Char('\n'));
+    }
+    QList<MemoryPasteboard::ItemNotes> notes{first};
+    // A URI list gives an item for each further file, which names its own.
+    const std::optional<QString> list = textOf(targets, uriListTarget);
+    if (!names.isEmpty() && list && urisOf(*list) == files) {
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            notes.append({names[i], std::nullopt});
+        }
+    }
+    return notes;
+}
+
+QString fileDisplayName(const QString& uri) {
+    QString path = QUrl(uri.trimmed()).path(QUrl::FullyDecoded);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 || path.size() == 1 ? path : path.mid(slash + 1);
 }
 
 }  // namespace X11ClipboardTargets

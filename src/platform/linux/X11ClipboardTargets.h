@@ -18,6 +18,8 @@ namespace X11ClipboardTargets {
 struct Target {
     QString name;
     std::optional<QString> text;
+    // For a text left out for its size: that size in bytes, or a lower bound of it.
+    qsizetype sizeNotKept = 0;
 };
 
 // Targets of the selection protocol itself (TARGETS, MULTIPLE, INCR …) or about the owner
@@ -36,5 +38,12 @@ QList<QStringList> fetchGroups(const QStringList& textualTargets);
 // The snapshot's items: the owner's targets, mapped to type names, on the first item; a URI
 // list gives one item per URI. No item at all when nothing is left to list.
 QList<MemoryPasteboard::ItemContents> items(const QList<Target>& targets);
+// What those items tell beside their types, in the same order: an item that offers files but
+// no plain text answers the files' names for it, one a line, as a file manager's copy does
+// elsewhere; the first item tells the size of the largest text too large to keep.
+QList<MemoryPasteboard::ItemNotes> notes(const QList<Target>& targets);
+// The name a file manager shows for the file that a file: URI names: its last path component,
+// percent-decoded.
+QString fileDisplayName(const QString& uri);
 
 }  // namespace X11ClipboardTargets

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <utility>
 #include <vector>
 
 std::unique_ptr<X11SelectionConnection> X11SelectionConnection::open() {
@@ -69,9 +70,8 @@ size_t X11SelectionConnection::maximumPropertyBytes() const {
 }
 
 xcb_atom_t X11SelectionConnection::atom(const QString& name) {
-    const auto cached = atoms_.constFind(name);
-    if (cached != atoms_.constEnd()) {
-        return *cached;
+    if (const std::optional<xcb_atom_t> known = rememberedAtom(name)) {
+        return *known;
     }
     const QByteArray bytes = name.toUtf8();
     const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -80,17 +80,23 @@ xcb_atom_t X11SelectionConnection::atom(const QString& name) {
     if (!reply) {
         return XCB_NONE;
     }
-    atoms_.insert(name, reply->atom);
-    names_.insert(reply->atom, name);
+    remember(name, reply->atom);
     return reply->atom;
 }
 
 QStringList X11SelectionConnection::atomNames(const QList<xcb_atom_t>& atoms) {
     // Ask for every unknown name first and then collect the replies: one round trip in all.
+    // The names are collected here, as a long list may push its own first names out of memory.
+    QHash<xcb_atom_t, QString> found;
     std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> asked;
     QSet<xcb_atom_t> askedAtoms;
     for (const xcb_atom_t atom : atoms) {
-        if (atom != XCB_NONE && !names_.contains(atom) && !askedAtoms.contains(atom)) {
+        if (atom == XCB_NONE || found.contains(atom) || askedAtoms.contains(atom)) {
+            continue;
+        }
+        if (const std::optional<QString> known = rememberedName(atom)) {
+            found.insert(atom, *known);
+        } else {
             askedAtoms.insert(atom);
             asked.emplace_back(atom, xcb_get_atom_name(connection_, atom));
         }
@@ -101,16 +107,48 @@ QStringList X11SelectionConnection::atomNames(const QList<xcb_atom_t>& atoms) {
         if (reply) {
             const QString name = QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
                                                    xcb_get_atom_name_name_length(reply.get()));
-            names_.insert(atom, name);
-            atoms_.insert(name, atom);
+            found.insert(atom, name);
+            remember(name, atom);
         }
     }
     QStringList names;
     for (const xcb_atom_t atom : atoms) {
-        const auto name = names_.constFind(atom);
-        if (name != names_.constEnd()) {
+        const auto name = found.constFind(atom);
+        if (name != found.constEnd()) {
             names.append(*name);
         }
     }
     return names;
+}
+
+void X11SelectionConnection::remember(const QString& name, xcb_atom_t atom) {
+    if (recent_.atoms.size() >= rememberedBound) {
+        older_ = std::exchange(recent_, Table{});
+    }
+    recent_.atoms.insert(name, atom);
+    recent_.names.insert(atom, name);
+}
+
+std::optional<xcb_atom_t> X11SelectionConnection::rememberedAtom(const QString& name) {
+    if (const auto atom = recent_.atoms.constFind(name); atom != recent_.atoms.constEnd()) {
+        return *atom;
+    }
+    if (const auto atom = older_.atoms.constFind(name); atom != older_.atoms.constEnd()) {
+        const xcb_atom_t found = *atom;
+        remember(name, found);
+        return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> X11SelectionConnection::rememberedName(xcb_atom_t atom) {
+    if (const auto name = recent_.names.constFind(atom); name != recent_.names.constEnd()) {
+        return *name;
+    }
+    if (const auto name = older_.names.constFind(atom); name != older_.names.constEnd()) {
+        const QString found = *name;
+        remember(found, atom);
+        return found;
+    }
+    return std::nullopt;
 }

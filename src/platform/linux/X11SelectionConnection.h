@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 // The clipboard thread's own X connection: a hidden window that owns and requests the
 // CLIPBOARD selection and hears, through XFixes, of every change of its owner.
@@ -38,6 +39,10 @@ public:
     xcb_atom_t atom(const QString& name);
     // The names of `atoms`, asked for together; an atom the server does not know is skipped.
     QStringList atomNames(const QList<xcb_atom_t>& atoms);
+    // How many names the connection remembers with their atoms.
+    qsizetype rememberedNames() const { return recent_.atoms.size() + older_.atoms.size(); }
+    // It remembers the names of the last this many atoms at least, and twice as many at most.
+    static constexpr qsizetype rememberedBound = 512;
 
 private:
     explicit X11SelectionConnection(xcb_connection_t* connection);
@@ -48,6 +53,17 @@ private:
     xcb_atom_t clipboard_ = XCB_NONE;
     xcb_window_t initialOwner_ = XCB_NONE;
     uint8_t selectionNotifyEvent_ = 0;
-    QHash<QString, xcb_atom_t> atoms_;
-    QHash<xcb_atom_t, QString> names_;
+    // Names and atoms both ways, met lately: the names owners offer change with every copy,
+    // and a name no longer remembered is asked for again. Two generations: when the recent one
+    // is full it becomes the older one, and what is met in the older one moves back.
+    struct Table {
+        QHash<QString, xcb_atom_t> atoms;
+        QHash<xcb_atom_t, QString> names;
+    };
+    void remember(const QString& name, xcb_atom_t atom);
+    std::optional<xcb_atom_t> rememberedAtom(const QString& name);
+    std::optional<QString> rememberedName(xcb_atom_t atom);
+
+    Table recent_;
+    Table older_;
 };

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // A list of targets longer than this (16384 atoms) is not a list anyone means.
 constexpr qsizetype targetListBytes = 64 * 1024;
+// Counting the rest of a text too large to keep takes this many answer waits at most: 100 MB
+// from xclip take about half of one.
+constexpr int measuringWaits = 3;
 
 QByteArray propertyValue(const xcb_get_property_reply_t& reply) {
     // xcb_get_property_value() takes a non-const reply.
@@ -21,12 +25,10 @@ QByteArray propertyValue(const xcb_get_property_reply_t& reply) {
 
 X11SelectionReader::X11SelectionReader(X11SelectionConnection& connection,
                                        X11SelectionLimits limits, std::function<void(Targets)> done)
-    : connection_(connection), limits_(limits), done_(std::move(done)) {
-    for (int i = 0; i < propertyCount; ++i) {
-        properties_[i] = connection_.atom(QStringLiteral("KEEPSNAP_SELECTION_%1").arg(i));
-    }
-    property_ = properties_[0];
-}
+    : connection_(connection),
+      limits_(limits),
+      done_(std::move(done)),
+      properties_(connection, limits.answerWait) {}
 
 void X11SelectionReader::start(xcb_timestamp_t time) {
     abandon();
@@ -58,7 +60,9 @@ std::optional<X11SelectionReader::Clock::time_point> X11SelectionReader::deadlin
 void X11SelectionReader::request(xcb_atom_t target) {
     requested_ = target;
     incremental_ = false;
+    measuring_ = false;
     incoming_.clear();
+    property_ = properties_.take();
     xcb_convert_selection(connection_.xcb(), connection_.window(), connection_.clipboard(), target,
                           property_, time_);
     xcb_flush(connection_.xcb());
@@ -70,12 +74,14 @@ void X11SelectionReader::handleSelectionNotify(const xcb_selection_notify_event_
         event.selection != connection_.clipboard() || event.target != requested_) {
         return;
     }
+    // An answer to an earlier request for the same target (an owner superseded since, or
+    // slow) carries that request's time.
+    if (event.time != time_) {
+        return;
+    }
     if (event.property == XCB_NONE) {
-        // A refusal carries no property to tell it from a late refusal of an earlier request,
-        // only the time of the request it answers.
-        if (event.time == time_) {
-            received(0, {});
-        }
+        endTransfer();
+        received(0, {});
         return;
     }
     if (event.property == property_) {
@@ -87,6 +93,7 @@ void X11SelectionReader::readProperty() {
     const qsizetype limit = currentLimit();
     const auto reply = takeProperty(limit);
     if (!reply) {
+        endTransfer();
         received(0, {});
         return;
     }
@@ -103,24 +110,33 @@ void X11SelectionReader::readProperty() {
         incoming_.clear();
         deadline_ = Clock::now() + limits_.answerWait;
         if (qsizetype(announced) > limit) {
-            giveUpTransfer();
-            tooLarge();
+            measureRest(0, qsizetype(announced));
         }
         return;
     }
     if (reply->bytes_after > 0) {
+        // Answered whole: the owner waits for nothing.
         xcb_delete_property(connection_.xcb(), connection_.window(), property_);
-        tooLarge();
+        endTransfer();
+        tooLarge(qsizetype(xcb_get_property_value_length(reply.get())) +
+                 qsizetype(reply->bytes_after));
         return;
     }
+    endTransfer();
     received(reply->format, propertyValue(*reply));
 }
 
 void X11SelectionReader::handlePropertyNotify(const xcb_property_notify_event_t& event) {
     if (phase_ != Phase::idle && incremental_ && event.window == connection_.window() &&
         event.atom == property_ && event.state == XCB_PROPERTY_NEW_VALUE) {
-        readIncrement();
+        if (measuring_) {
+            measurePart();
+        } else {
+            readIncrement();
+        }
+        return;
     }
+    properties_.handlePropertyNotify(event);
 }
 
 void X11SelectionReader::readIncrement() {
@@ -135,6 +151,7 @@ void X11SelectionReader::readIncrement() {
     if (part.isEmpty()) {
         // An empty part ends the transfer.
         incremental_ = false;
+        endTransfer();
         const QByteArray contents = std::move(incoming_);
         incoming_.clear();
         received(contents.isEmpty() ? reply->format : incrementalFormat_, contents);
@@ -142,12 +159,45 @@ void X11SelectionReader::readIncrement() {
     }
     incrementalFormat_ = reply->format;
     if (reply->bytes_after > 0 || incoming_.size() + part.size() > limit) {
-        giveUpTransfer();
-        tooLarge();
+        // Read in part: deleted, which asks for the next.
+        xcb_delete_property(connection_.xcb(), connection_.window(), property_);
+        xcb_flush(connection_.xcb());
+        measureRest(incoming_.size() + part.size() + qsizetype(reply->bytes_after));
         return;
     }
     incoming_.append(part);
     deadline_ = Clock::now() + limits_.answerWait;
+}
+
+void X11SelectionReader::measureRest(qsizetype bytes, qsizetype atLeast) {
+    if (phase_ == Phase::targets) {
+        giveUpTransfer();
+        tooLarge(std::max(bytes, atLeast));
+        return;
+    }
+    measuring_ = true;
+    measured_ = bytes;
+    measuredAtLeast_ = atLeast;
+    incoming_.clear();
+    measuredUntil_ = Clock::now() + measuringWaits * limits_.answerWait;
+    deadline_ = std::min(Clock::now() + limits_.answerWait, measuredUntil_);
+}
+
+void X11SelectionReader::measurePart() {
+    const auto part = properties_.deleteUnread(property_);
+    if (!part) {
+        return;
+    }
+    if (part->bytes > 0) {
+        measured_ += qsizetype(part->bytes);
+        deadline_ = std::min(Clock::now() + limits_.answerWait, measuredUntil_);
+        return;
+    }
+    // The empty part: the owner is done.
+    measuring_ = false;
+    incremental_ = false;
+    endTransfer();
+    tooLarge(std::max(measured_, measuredAtLeast_));
 }
 
 XcbReply<xcb_get_property_reply_t> X11SelectionReader::takeProperty(qsizetype bytes) {
@@ -230,11 +280,15 @@ void X11SelectionReader::answered(std::optional<QString> text, qsizetype size) {
     finishGroup();
 }
 
-void X11SelectionReader::tooLarge() {
+void X11SelectionReader::tooLarge(qsizetype size) {
     if (phase_ == Phase::targets) {
         receivedTargets({});
         return;
     }
+    const QString& name = groups_[group_][candidate_];
+    const auto target = std::find_if(targets_.begin(), targets_.end(),
+                                     [&](const auto& entry) { return entry.name == name; });
+    target->sizeNotKept = size;
     // The same text in another encoding of the type would be as large.
     budget_ -= currentLimit();
     finishGroup();
@@ -255,6 +309,13 @@ void X11SelectionReader::handleTimeout(Clock::time_point now) {
     if (phase_ == Phase::idle || now < deadline_) {
         return;
     }
+    if (measuring_) {
+        // Long or slow: drained in the background, the size told as far as it was counted.
+        const qsizetype atLeast = std::max(measured_, measuredAtLeast_);
+        giveUpTransfer();
+        tooLarge(atLeast);
+        return;
+    }
     giveUpTransfer();
     // An owner that let one answer wait this long is stuck as a whole (one event loop serves
     // all its targets): the targets not fetched yet are left out rather than each waited for.
@@ -270,17 +331,23 @@ void X11SelectionReader::finish() {
     }
     phase_ = Phase::idle;
     incremental_ = false;
+    measuring_ = false;
     targets_.clear();
     pending_.clear();
     groups_.clear();
     done_(std::move(result));
 }
 
+void X11SelectionReader::endTransfer() {
+    properties_.release(std::exchange(property_, xcb_atom_t(XCB_NONE)));
+}
+
 void X11SelectionReader::giveUpTransfer() {
-    propertyIndex_ = (propertyIndex_ + 1) % propertyCount;
-    property_ = properties_[propertyIndex_];
-    xcb_delete_property(connection_.xcb(), connection_.window(), property_);
+    // The owner of a transfer in increments waits for each part to be deleted, and serves no
+    // one else meanwhile: it is drained rather than left waiting.
+    properties_.giveUp(std::exchange(property_, xcb_atom_t(XCB_NONE)), incremental_);
     incremental_ = false;
+    measuring_ = false;
     incoming_.clear();
 }
 

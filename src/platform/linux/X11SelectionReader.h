@@ -3,6 +3,7 @@
 #include "platform/linux/X11ClipboardTargets.h"
 #include "platform/linux/X11SelectionConnection.h"
 #include "platform/linux/X11SelectionLimits.h"
+#include "platform/linux/X11SelectionProperties.h"
 
 #include <xcb/xcb.h>
 
@@ -11,7 +12,6 @@
 #include <QSet>
 #include <QStringList>
 
-#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -49,14 +49,22 @@ private:
     // The answer in the property, up to `bytes` of it, deleting it when read whole.
     XcbReply<xcb_get_property_reply_t> takeProperty(qsizetype bytes);
     void readIncrement();
+    // A text in increments too large to keep, `bytes` of it seen: its other parts are deleted
+    // unread and counted, for the size the clip tells, each within the wait for one answer and
+    // all within a few. `atLeast`: the size the owner announced.
+    void measureRest(qsizetype bytes, qsizetype atLeast = 0);
+    void measurePart();
     // An answer in units of `format` bits; none (0) for a refusal or a failed read.
     void received(uint8_t format, const QByteArray& bytes);
     void receivedTargets(const QList<xcb_atom_t>& atoms);
     void answered(std::optional<QString> text, qsizetype size);
-    void tooLarge();
+    // The current target's text is `size` bytes (or at least that many), too large to keep.
+    void tooLarge(qsizetype size);
     void finishGroup();
     void requestNextContents();
     void finish();
+    // The owner is done with the current transfer.
+    void endTransfer();
     void giveUpTransfer();
     qsizetype currentLimit() const;
 
@@ -66,18 +74,17 @@ private:
 
     Phase phase_ = Phase::idle;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
-    // The properties answers are put in, taken in turn: the next one, emptied first, after each
-    // transfer given up, so that a late answer lands where no read is waiting. A few used again
-    // and again rather than a new one each time: the server never frees an atom, and an owner
-    // that never answers would grow its table without end.
-    static constexpr int propertyCount = 4;
-    std::array<xcb_atom_t, propertyCount> properties_{};
-    int propertyIndex_ = 0;
+    X11SelectionProperties properties_;
+    // The property of the transfer under way.
     xcb_atom_t property_ = XCB_NONE;
     xcb_atom_t requested_ = XCB_NONE;
     Clock::time_point deadline_;
 
     bool incremental_ = false;
+    bool measuring_ = false;
+    qsizetype measured_ = 0;
+    qsizetype measuredAtLeast_ = 0;
+    Clock::time_point measuredUntil_;
     uint8_t incrementalFormat_ = 0;
     QByteArray incoming_;
 

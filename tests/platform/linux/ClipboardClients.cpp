@@ -96,6 +96,32 @@ QProcess& ClipboardClients::ownThrough(const QString& program, const QStringList
     return process;
 }
 
+QProcess& ClipboardClients::ownWhenFree(const QStringList& arguments) {
+    auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setChildProcessModifier([] { setpgid(0, 0); });
+    process.start(ownerProgram(), QStringList{"--when-free"} + arguments);
+    if (!readUntil(process, "waiting\n")) {
+        qWarning("keepsnap-clipboard-owner did not start waiting");
+    }
+    return process;
+}
+
+std::optional<QByteArray> ClipboardClients::readUntil(QProcess& process, const QByteArray& text,
+                                                      std::chrono::milliseconds timeout) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QByteArray read = process.readAllStandardOutput();
+    while (!read.contains(text)) {
+        const qint64 left = timeout.count() - elapsed.elapsed();
+        if (left <= 0 || !process.waitForReadyRead(int(left))) {
+            return std::nullopt;
+        }
+        read += process.readAllStandardOutput();
+    }
+    return read;
+}
+
 QProcess& ClipboardClients::run(const QString& program, const QStringList& arguments) {
     auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
     // What it leaves running must not hold the test's output open.

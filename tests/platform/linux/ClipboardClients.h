@@ -47,6 +47,14 @@ public:
     // program that runs the command line it is given.
     QProcess& ownThrough(const QString& program, const QStringList& arguments);
     static QString ownerProgram();
+    // Starts keepsnap-clipboard-owner with `arguments` and --when-free: it takes the CLIPBOARD
+    // the moment no one owns it. Returns once it waits.
+    QProcess& ownWhenFree(const QStringList& arguments);
+    // Reads `process`'s output until it holds `text`, at most `timeout`; what was read, or
+    // none when `text` did not come.
+    static std::optional<QByteArray> readUntil(
+        QProcess& process, const QByteArray& text,
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Starts `program`, with no output, for a copy made by the processes it runs.
     QProcess& run(const QString& program, const QStringList& arguments);
     // What xclip reads from the CLIPBOARD for `target`; none when the owner refuses it.

@@ -4,6 +4,7 @@
 #include "ClipboardClients.h"
 #include "QtPrinters.h"
 #include "TestDesktop.h"
+#include "WindowManagerRecord.h"
 #include "capture/PasteboardObservable.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/WindowHelperProcess.h"
@@ -49,40 +50,6 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     std::free(reply);
     return result;
 }
-
-// Puts back the root's record of the window manager's window when it goes.
-class WindowManagerRecord {
-public:
-    WindowManagerRecord() : xcb_(xcb_connect(nullptr, nullptr)) {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
-        property_ = internAtom(xcb_, "_NET_SUPPORTING_WM_CHECK");
-        xcb_get_property_reply_t* const reply = xcb_get_property_reply(
-            xcb_, xcb_get_property(xcb_, 0, root_, property_, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        if (reply != nullptr && xcb_get_property_value_length(reply) == 4) {
-            std::memcpy(&window_, xcb_get_property_value(reply), 4);
-        }
-        std::free(reply);
-    }
-    ~WindowManagerRecord() {
-        if (window_ != XCB_WINDOW_NONE) {
-            xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, root_, property_, XCB_ATOM_WINDOW, 32,
-                                1, &window_);
-        }
-        // Disconnecting sends nothing still queued.
-        xcb_flush(xcb_);
-        xcb_disconnect(xcb_);
-    }
-    WindowManagerRecord(const WindowManagerRecord&) = delete;
-    WindowManagerRecord& operator=(const WindowManagerRecord&) = delete;
-
-    bool saved() const { return window_ != XCB_WINDOW_NONE; }
-
-private:
-    xcb_connection_t* xcb_;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
-    xcb_atom_t property_ = XCB_ATOM_NONE;
-    xcb_window_t window_ = XCB_WINDOW_NONE;
-};
 
 // A window of this process, standing for Keepsnap's own window; it may declare the entry of an
 // installed Keepsnap.

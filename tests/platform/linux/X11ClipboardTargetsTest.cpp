@@ -79,6 +79,60 @@ TEST(X11ClipboardTargets, TargetsBecomeItems) {
     }
 }
 
+struct NotesCase {
+    const char* name;
+    QList<Target> targets;
+    QList<MemoryPasteboard::ItemNotes> expected;
+};
+
+TEST(X11ClipboardTargets, ItemsTellTheirFilesNamesAndTheSizeOfATextNotKept) {
+    const QString copiedFiles = "x-special/gnome-copied-files";
+    const NotesCase cases[] = {
+        {"files in a URI list and nothing else: each item its own, the first all",
+         {{"text/uri-list", QString("file:///tmp/a%20b.txt\r\nfile:///home/me/Docs/\r\n")},
+          {copiedFiles, QString("copy\nfile:///tmp/a%20b.txt\nfile:///home/me/Docs/")}},
+         {{QString("a b.txt\nDocs"), std::nullopt}, {QString("Docs"), std::nullopt}}},
+        {"files in a file manager's own list only",
+         {{copiedFiles, QString("cut\nfile:///tmp/x.txt\nfile:///tmp/y")}},
+         {{QString("x.txt\ny"), std::nullopt}}},
+        {"files beside a text of the owner's",
+         {{"text/uri-list", QString("file:///tmp/a.txt")}, {"UTF8_STRING", QString("/tmp/a.txt")}},
+         {{}}},
+        {"files beside a text that could not be read",
+         {{"text/uri-list", QString("file:///tmp/a.txt")}, {"text/plain", std::nullopt}},
+         {{}}},
+        {"web addresses", {{"text/uri-list", QString("https://example.org/")}}, {{}}},
+        {"a list that could not be read", {{"text/uri-list", std::nullopt}}, {{}}},
+        {"texts too large to keep: the largest",
+         {{"UTF8_STRING", std::nullopt, 50'000'000},
+          {"text/html", std::nullopt, 60'000'000},
+          {"text/rtf", QString("{\\rtf1 x}")}},
+         {{std::nullopt, 60'000'000}}},
+    };
+    for (const NotesCase& c : cases) {
+        EXPECT_EQ(notes(c.targets), c.expected) << c.name;
+    }
+}
+
+TEST(X11ClipboardTargets, AFilesNameIsItsLastPathComponentDecoded) {
+    const struct {
+        const char* uri;
+        const char* name;
+    } cases[] = {
+        {"file:///tmp/a%20b.txt", "a b.txt"},
+        {"file:///home/me/Docs/", "Docs"},
+        {"file:///home/me/Docs//", "Docs"},
+        {"file://localhost/etc/hosts", "hosts"},
+        {"file:///tmp/%E6%96%87%E5%AD%97.txt", "\xe6\x96\x87\xe5\xad\x97.txt"},
+        {"file:///tmp/50%25%3F.txt", "50%?.txt"},
+        {"file:///", "/"},
+        {" file:///tmp/padded.txt\r\n", "padded.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileDisplayName(c.uri), QString::fromUtf8(c.name)) << c.uri;
+    }
+}
+
 TEST(X11ClipboardTargets, AnItemKeepsItsTextWithoutCopiesOrRoomToSpare) {
     // Decoding reserves one character for each UTF-8 byte: three for each of these.
     const struct {

@@ -1,6 +1,7 @@
 #include "ClipboardClients.h"
 #include "FakeProc.h"
 #include "QtPrinters.h"
+#include "WindowManagerRecord.h"
 
 #include "platform/TypeIdentifier.h"
 #include "platform/linux/X11Clipboard.h"
@@ -253,6 +254,9 @@ TEST_F(X11ClipboardTest, OddOwnersGiveSoundSnapshots) {
         {"plain text only under an upper-case charset",
          {"--text", "text/plain;charset=UTF-8", "upper"},
          {{{plainText, QString("upper")}}}},
+        {"a text answered with the time of another request",
+         {"--text", "UTF8_STRING", "misdated", "--misdate", "UTF8_STRING"},
+         {}},
         {"a listed target refused",
          {"--text", "text/html", "<p>", "--text", "UTF8_STRING", "p", "--refuse", "text/html"},
          {{{"public.html", std::nullopt}, {plainText, QString("p")}}}},
@@ -282,6 +286,26 @@ TEST_F(X11ClipboardTest, TransfersGivenUpMakeNoNewAtoms) {
     const xcb_atom_t after = freshAtom();
     ASSERT_NE(before, xcb_atom_t(XCB_NONE));
     EXPECT_LT(after - before, 10u) << "atoms made for " << owners << " transfers given up";
+}
+
+// PCManFM offers its files by URI alone: the items answer the files' names as their plain text,
+// as a file manager's copy does elsewhere, while the types stay those offered.
+TEST_F(X11ClipboardTest, AFileManagersCopyOfFilesAnswersTheirNamesAsPlainText) {
+    clients.own({"--text", "text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///home/me/Docs/\r\n",
+                 "--text", "x-special/gnome-copied-files",
+                 "copy\nfile:///tmp/a%20b.txt\nfile:///home/me/Docs/"});
+    X11Clipboard clipboard;
+    ASSERT_TRUE(reaches(clipboard, 1));
+    const auto items = clipboard.items();
+    ASSERT_EQ(items.size(), 2u);
+    // The types are those offered (with the source marker this clipboard adds).
+    EXPECT_EQ(contentsOf(items[0]),
+              (Contents{{"public.file-url", QString("file:///tmp/a%20b.txt")},
+                        {TypeIdentifiers::identifierForTarget("x-special/gnome-copied-files"),
+                         QString("copy\nfile:///tmp/a%20b.txt\nfile:///home/me/Docs/")}}));
+    EXPECT_EQ(items[0]->stringForType(plainText), QString("a b.txt\nDocs"));
+    EXPECT_EQ(items[1]->types(), QStringList{"public.file-url"});
+    EXPECT_EQ(items[1]->stringForType(plainText), QString("Docs"));
 }
 
 TEST_F(X11ClipboardTest, BinaryTargetsAreListedButNeverAsked) {
@@ -328,6 +352,172 @@ TEST_F(X11ClipboardTest, ATextOverTheBoundIsListedWithoutItAndTheNextCopyReadsWe
     clients.copy("UTF8_STRING", "small");
     ASSERT_TRUE(reaches(clipboard, 2));
     EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("small")}}}));
+}
+
+struct GiveUpCase {
+    const char* name;
+    QStringList ownerArguments;
+    qsizetype bytes;
+    X11SelectionLimits limits;
+    // Another client copies once the transfer has begun.
+    bool superseded;
+    // The first item's contents, and the size it tells of a text not kept.
+    QList<Contents> expected;
+    std::optional<qint64> notKept;
+};
+
+// The owner of a transfer in increments waits for each part to be deleted and serves no one
+// else meanwhile: whatever makes the reader give the transfer up, it deletes every part unread
+// until the closing empty one.
+TEST_F(X11ClipboardTest, ATransferGivenUpIsDrainedToItsEnd) {
+    constexpr qsizetype part = 64 * 1024;
+    X11SelectionLimits small;
+    small.targetBytes = 256 * 1024;
+    X11SelectionLimits impatient;
+    impatient.answerWait = 100ms;
+    X11SelectionLimits smallAndImpatient = impatient;
+    smallAndImpatient.targetBytes = 128 * 1024;
+    const QString part_ = QString::number(part);
+    const GiveUpCase cases[] = {
+        {"announced over the bound",
+         {"--incr", part_},
+         1024 * 1024,
+         small,
+         false,
+         {{{plainText, std::nullopt}}},
+         1024 * 1024},
+        {"over the bound only on arrival, the size announced too small",
+         {"--incr", part_, "--announce", "1"},
+         1024 * 1024,
+         small,
+         false,
+         {{{plainText, std::nullopt}}},
+         1024 * 1024},
+        {"superseded by another copy",
+         {"--incr", part_, "--part-delay", "50"},
+         1024 * 1024,
+         {},
+         true,
+         {{{plainText, QString("next")}}},
+         std::nullopt},
+        {"announced over the bound, the rest too slow to count",
+         {"--incr", part_, "--part-delay", "500"},
+         4 * part,
+         smallAndImpatient,
+         false,
+         {{{plainText, std::nullopt}}},
+         4 * part},
+        {"the owner too slow for a part",
+         {"--incr", part_, "--part-delay", "500"},
+         4 * part,
+         impatient,
+         false,
+         {},
+         std::nullopt},
+    };
+    QTemporaryDir dir;
+    for (const GiveUpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile data(dir.filePath("data"));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        data.write(QByteArray(c.bytes, 'd'));
+        data.close();
+        QProcess& owner =
+            clients.own(c.ownerArguments + QStringList{"--file", "UTF8_STRING", data.fileName()});
+        X11Clipboard clipboard(c.limits);
+        if (c.superseded) {
+            ASSERT_TRUE(ClipboardClients::readUntil(owner, "incr UTF8_STRING"));
+            clients.copy("UTF8_STRING", "next");
+            ASSERT_TRUE(spinUntil([&] { return contentsOf(clipboard) == c.expected; }));
+        } else {
+            ASSERT_TRUE(reaches(clipboard, 1));
+            EXPECT_EQ(contentsOf(clipboard), c.expected);
+        }
+        const auto items = clipboard.items();
+        EXPECT_EQ(items.empty() ? std::nullopt : items.front()->sizeOfTextNotKept(), c.notKept);
+        // The announcement and every part sent, the empty one too, were deleted.
+        const int parts = int((c.bytes + part - 1) / part) + 1;
+        const QByteArray ended = "ended UTF8_STRING " + QByteArray::number(parts) + " " +
+                                 QByteArray::number(parts + 1) + "\n";
+        const auto output = ClipboardClients::readUntil(owner, ended);
+        EXPECT_TRUE(output) << "the owner still waits for a deletion";
+    }
+}
+
+// An answer that comes after the reader gave up on it is deleted unread, not left on its window
+// (nor mistaken for the answer to a later request).
+TEST_F(X11ClipboardTest, ALateAnswerIsDeletedUnreadAndTheNextCopyReadsWell) {
+    X11SelectionLimits limits;
+    limits.answerWait = 100ms;
+    QProcess& owner =
+        clients.own({"--text", "UTF8_STRING", "late", "--late", "UTF8_STRING", "1000"});
+    X11Clipboard clipboard(limits);
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard), QList<Contents>{});
+    EXPECT_TRUE(ClipboardClients::readUntil(owner, "taken UTF8_STRING\n"));
+
+    clients.copy("UTF8_STRING", "next");
+    ASSERT_TRUE(reaches(clipboard, 2));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, QString("next")}}}));
+}
+
+// xclip serves no one while it sends a text in increments to a requestor.
+TEST_F(X11ClipboardTest, AfterACopyTooLargeToKeepTheOwnerAnswersOthers) {
+    X11SelectionLimits limits;
+    limits.targetBytes = 256 * 1024;
+    X11Clipboard clipboard(limits);
+    clients.copy("UTF8_STRING", QByteArray(8 * 1024 * 1024, 'b'));
+    ASSERT_TRUE(reaches(clipboard, 1));
+    EXPECT_EQ(contentsOf(clipboard), (QList<Contents>{{{plainText, std::nullopt}}}));
+    EXPECT_EQ(clipboard.items().front()->sizeOfTextNotKept(), 8 * 1024 * 1024);
+    const auto offered = clients.paste("TARGETS");
+    ASSERT_TRUE(offered) << "the owner did not answer another client";
+    EXPECT_TRUE(offered->contains("UTF8_STRING")) << offered->constData();
+}
+
+struct ReclaimCase {
+    const char* name;
+    QStringList reclaimer;
+    // What it prints once the reader took its last answer.
+    QByteArray lastTaken;
+    bool recorded;
+};
+
+// Under XWayland the window manager takes the clipboard back the moment its owner exits,
+// offering texts that are empty: that is no copy.
+TEST_F(X11ClipboardTest, TheWindowManagersEmptyReclaimAfterAnOwnerLeftIsNoChange) {
+    const WindowManagerRecord record;
+    ASSERT_TRUE(record.saved());
+    const ReclaimCase cases[] = {
+        {"the window manager, empty texts",
+         {"--window-manager", "--text", "UTF8_STRING", "", "--text", "TEXT", ""},
+         "taken TEXT\n",
+         false},
+        {"the window manager relaying a copy",
+         {"--window-manager", "--text", "UTF8_STRING", "relayed"},
+         "taken UTF8_STRING\n",
+         true},
+        {"an application copying an empty string",
+         {"--text", "UTF8_STRING", ""},
+         "taken UTF8_STRING\n",
+         true},
+    };
+    for (const ReclaimCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess& first = clients.own({"--text", "UTF8_STRING", "before"});
+        X11Clipboard clipboard;
+        ASSERT_TRUE(reaches(clipboard, 1));
+        QProcess& reclaimer = clients.ownWhenFree(c.reclaimer);
+        first.kill();
+        ASSERT_TRUE(ClipboardClients::readUntil(reclaimer, c.lastTaken));
+        // The owner's exit empties the clipboard, one change.
+        ASSERT_TRUE(reaches(clipboard, 2));
+        clients.copy("UTF8_STRING", "after");
+        ASSERT_TRUE(spinUntil([&] {
+            return contentsOf(clipboard) == QList<Contents>{{{plainText, QString("after")}}};
+        }));
+        EXPECT_EQ(clipboard.changeCount(), c.recorded ? 4 : 3);
+    }
 }
 
 TEST_F(X11ClipboardTest, QuickSuccessiveOwnersCountEachAndShowTheLast) {
