@@ -162,7 +162,7 @@ TEST(FilePreviewView, CopyingTheTextShownGivesTheTextWithoutTheBreaksShown) {
         text += QString::number(i, 36);
     }
     text += "\nsecond line";
-    FilePreviewView view(nullptr, [text](const QString& path) {
+    FilePreviewView view(nullptr, [text](const QString& path, std::stop_token) {
         FilePreview preview;
         preview.name = QFileInfo(path).fileName();
         preview.kind = FilePreview::Kind::text;
