@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
@@ -7,11 +9,25 @@
 #include <QTemporaryDir>
 
 // `cmake --install` puts the binary, its desktop entry and its icon where a desktop finds them.
+// The build's install script is run as `cmake --install` runs it, except that its list of installed
+// files goes to the test's own folder instead of the build folder.
 TEST(Install, PutsTheBinaryItsDesktopEntryAndItsIconInPlace) {
     QTemporaryDir prefix;
+    QTemporaryDir work;
+    const QString build = QDir::cleanPath(qEnvironmentVariable("KEEPSNAP_TEST_BIN"));
+    QFile original(build + "/cmake_install.cmake");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray script = original.readAll();
+    const QByteArray manifest =
+        "file(WRITE \"" + QFile::encodeName(build) + "/${CMAKE_INSTALL_MANIFEST}\"";
+    ASSERT_TRUE(script.contains(manifest)) << "the script writes its manifest elsewhere";
+    script.replace(manifest, "file(WRITE \"" + QFile::encodeName(work.path()) +
+                                 "/${CMAKE_INSTALL_MANIFEST}\"");
+    QFile copy(work.filePath("cmake_install.cmake"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(script) == script.size());
+    copy.close();
     QProcess install;
-    install.start("cmake", {"--install", qEnvironmentVariable("KEEPSNAP_TEST_BIN"), "--prefix",
-                            prefix.path()});
+    install.start("cmake", {"-DCMAKE_INSTALL_PREFIX=" + prefix.path(), "-P", copy.fileName()});
     ASSERT_TRUE(install.waitForFinished(60000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
