@@ -27,12 +27,17 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [extra cmake arguments…]
-build_keepsnap() {
+# configure_keepsnap DIR [extra cmake arguments…]
+configure_keepsnap() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# build DIR [extra cmake arguments…]: everything, tests and benchmarks included.
+build_keepsnap() {
+    configure_keepsnap "$@"
+    cmake --build "$1" --parallel "$(nproc)"
 }
 
 # start_private_display: starts an Xvfb of its own and openbox on it, exports DISPLAY and sets
