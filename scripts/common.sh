@@ -27,17 +27,22 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [extra cmake arguments…]
-build_keepsnap() {
+# configure_keepsnap DIR [extra cmake arguments…]
+configure_keepsnap() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# Starts Xvfb and openbox when no display is set; they end with the calling script.
-ensure_display() {
-    [ -n "${DISPLAY:-}" ] && return 0
+# build DIR [extra cmake arguments…]: everything, tests and benchmarks included.
+build_keepsnap() {
+    configure_keepsnap "$@"
+    cmake --build "$1" --parallel "$(nproc)"
+}
+
+# start_private_display: starts an Xvfb of its own and openbox on it, exports DISPLAY and sets
+# KEEPSNAP_XVFB_PID and KEEPSNAP_WM_PID; the caller ends them.
+start_private_display() {
     # Xvfb picks a free display itself (-displayfd), so concurrent runs never share one.
     local numberfile
     numberfile=$(mktemp)
@@ -56,10 +61,16 @@ ensure_display() {
     done
     openbox >/dev/null 2>&1 &
     KEEPSNAP_WM_PID=$!
-    trap 'kill $KEEPSNAP_WM_PID $KEEPSNAP_XVFB_PID 2>/dev/null || true' EXIT
     # Let the window manager take the root before the first test maps a window.
     for i in $(seq 1 50); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
     done
+}
+
+# Starts Xvfb and openbox when no display is set; they end with the calling script.
+ensure_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    start_private_display
+    trap 'kill $KEEPSNAP_WM_PID $KEEPSNAP_XVFB_PID 2>/dev/null || true' EXIT
 }

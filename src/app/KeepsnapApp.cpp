@@ -7,8 +7,13 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 
 KeepsnapApp::KeepsnapApp(QObject* parent)
     : QObject(parent),
@@ -27,8 +32,10 @@ KeepsnapApp::KeepsnapApp(QObject* parent)
     window_->addToolBar(Qt::TopToolBarArea, contentView_->windowToolbar());
     contentView_->windowToolbar()->show();
     window_->setUnifiedTitleAndToolBarOnMac(true);
-    window_->resize(900, 600);
+    window_->resize(designedSize);
     buildMenuCommands();
+    launchCheck_.setInterval(std::chrono::seconds(1));
+    connect(&launchCheck_, &QTimer::timeout, this, &KeepsnapApp::checkShownAtLaunch);
 }
 
 KeepsnapApp::~KeepsnapApp() = default;
@@ -62,8 +69,63 @@ void KeepsnapApp::showAbout() {
 }
 
 void KeepsnapApp::launch() {
+    if (const QScreen* screen = window_->screen()) {
+        window_->resize(designedSize.boundedTo(screen->availableGeometry().size()));
+    }
     window_->show();
+    // A window manager that starts at the same moment (an autostart at login) can take over the
+    // screen while the window is being mapped and never map it. Shown anew, the window reaches
+    // whichever manager is there by then.
+    launchChecksLeft_ = 10;
+    launchCheck_.start();
     QTimer::singleShot(0, &appDelegate_, &AppDelegate::applicationDidFinishLaunching);
+}
+
+void KeepsnapApp::checkShownAtLaunch() {
+    const QWindow* handle = window_->windowHandle();
+    if (!window_->isVisible() || window_->isMinimized() || !handle || --launchChecksLeft_ < 0) {
+        launchCheck_.stop();
+        return;
+    }
+    if (handle->isExposed()) {
+        launchCheck_.stop();
+        fitToScreen();  // the frame's size is known now
+        return;
+    }
+    window_->hide();
+    window_->show();
+}
+
+void KeepsnapApp::fitToScreen() {
+    const QScreen* screen = window_->screen();
+    if (!screen) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window_->frameGeometry();
+    // At a fractional scale the frame and the area are rounded to whole units here but not on
+    // screen: a window cut to the area loses one unit more, so it never overhangs by a pixel.
+    const int rounding =
+        window_->devicePixelRatio() == std::floor(window_->devicePixelRatio()) ? 0 : 1;
+    const QSize frameExtra = frame.size() - window_->size();
+    QSize fitting = window_->size();
+    if (frame.width() > available.width()) {
+        fitting.setWidth(available.width() - frameExtra.width() - rounding);
+    }
+    if (frame.height() > available.height()) {
+        fitting.setHeight(available.height() - frameExtra.height() - rounding);
+    }
+    if (fitting != window_->size()) {
+        window_->resize(fitting.expandedTo(window_->minimumSizeHint()));
+    }
+    QRect moved(frame.topLeft(), window_->size() + frameExtra);
+    moved.moveRight(std::min(moved.right(), available.right()));
+    moved.moveBottom(std::min(moved.bottom(), available.bottom()));
+    moved.moveLeft(std::max(moved.left(), available.left()));
+    moved.moveTop(std::max(moved.top(), available.top()));
+    if (moved.topLeft() != frame.topLeft()) {
+        window_->move(moved.topLeft());
+    }
 }
 
 void KeepsnapApp::showWindow() {

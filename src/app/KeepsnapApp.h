@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QSize>
+#include <QTimer>
 
 #include <memory>
 
@@ -20,7 +22,11 @@ public:
     explicit KeepsnapApp(QObject* parent = nullptr);
     ~KeepsnapApp() override;
 
-    // Shows the window, then tells the delegate that launching has finished.
+    // The window's designed size, kept wherever the screen's available area holds it.
+    static constexpr QSize designedSize{900, 600};
+
+    // Shows the window, no larger than the screen's available area, then tells the delegate
+    // that launching has finished.
     void launch();
     // Brings the window back, with everything it held, after the application was hidden.
     void showWindow();
@@ -33,9 +39,15 @@ public:
 private:
     void buildMenuCommands();
     void showAbout();
+    // Until the window has been on screen once: shows it anew when it is still not exposed.
+    void checkShownAtLaunch();
+    // Shrinks and moves the window, frame included, into its screen's available area.
+    void fitToScreen();
 
     AppDelegate appDelegate_;
     UpdaterController updaterController_;
     std::unique_ptr<QMainWindow> window_;
     ContentView* contentView_;
+    QTimer launchCheck_;
+    int launchChecksLeft_ = 0;
 };

@@ -6,7 +6,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,9 @@ SingleInstance::SingleInstance(QString folder, QObject* parent)
     : QObject(parent),
       folder_(std::move(folder)),
       lock_(QDir(folder_).filePath(QStringLiteral("keepsnap.lock"))) {
+    idle_.setSingleShot(true);
+    idle_.setTimerType(Qt::PreciseTimer);
+    connect(&idle_, &QTimer::timeout, this, &SingleInstance::dropIdle);
     // Only a lock whose process has ended is stale, however old it is.
     lock_.setStaleLockTime(0);
 }
@@ -104,15 +108,26 @@ bool SingleInstance::claim() {
     return true;
 }
 
+int SingleInstance::servedConnections() const {
+    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                          [](const Connection& c) { return !c.socket.isNull(); }));
+}
+
 void SingleInstance::serve() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        std::erase_if(connections_, [](const Connection& c) { return c.socket.isNull(); });
+        if (std::ssize(connections_) >= maxConnections) {
+            socket->abort();
+            delete socket;  // the server gave it up at nextPendingConnection
+            continue;
+        }
         // Anyone of this user can connect: what a connection may cost is bounded.
         socket->setReadBufferSize(requestBytes);
+        connections_.push_back({socket, QDeadlineTimer(connectionTime, Qt::PreciseTimer)});
         const auto drop = [socket] {
             socket->abort();
             socket->deleteLater();
         };
-        QTimer::singleShot(connectionTime, socket, drop);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, drop] {
             if (!socket->canReadLine()) {
@@ -127,6 +142,24 @@ void SingleInstance::serve() {
             }
             socket->disconnectFromServer();
         });
+    }
+    if (!idle_.isActive()) {
+        dropIdle();
+    }
+}
+
+void SingleInstance::dropIdle() {
+    while (!connections_.empty() &&
+           (connections_.front().socket.isNull() || connections_.front().deadline.hasExpired())) {
+        if (QLocalSocket* socket = connections_.front().socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+        connections_.pop_front();
+    }
+    if (!connections_.empty()) {
+        idle_.start(std::chrono::ceil<std::chrono::milliseconds>(
+            connections_.front().deadline.remainingTimeAsDuration()));
     }
 }
 

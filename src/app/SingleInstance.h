@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 
 // One running Keepsnap per user. The first process holds a lock file and listens on a local
@@ -18,6 +23,9 @@ public:
     // ending its line, or sends nothing for this long, is dropped.
     static constexpr qint64 requestBytes = 64;
     static constexpr std::chrono::milliseconds connectionTime{3000};
+    // Connections served at once; any more are closed as they are accepted, so a burst costs
+    // bounded memory and bounded work per turn of the event loop.
+    static constexpr int maxConnections = 16;
 
     // The user's runtime folder ($XDG_RUNTIME_DIR), else privateFolder() of the temp folder and
     // the user's cache folder.
@@ -38,15 +46,27 @@ public:
     bool activateRunningInstance(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     QString socketPath() const;
+    // Connections being served now, at most maxConnections.
+    int servedConnections() const;
 
 signals:
     // A later launch asked for the window.
     void activationRequested();
 
 private:
+    struct Connection {
+        QPointer<QLocalSocket> socket;
+        QDeadlineTimer deadline;
+    };
+
     void serve();
+    // Drops the connections whose time is up and sets the one timer for the next deadline.
+    void dropIdle();
 
     QString folder_;
     QLockFile lock_;
     std::unique_ptr<QLocalServer> server_;
+    // Oldest first: every connection is given the same time, so deadlines come in this order.
+    std::deque<Connection> connections_;
+    QTimer idle_;
 };

@@ -21,12 +21,16 @@ Defaults::Defaults(const QString& filePath, QObject* parent)
 Defaults::~Defaults() = default;
 
 QVariant Defaults::value(const QString& name) const {
+    if (const auto held = held_.constFind(name); held != held_.constEnd()) {
+        return *held;
+    }
     const QVariant stored = settings_->value(name);
     return stored.isValid() ? stored : registered_.value(name);
 }
 
 void Defaults::setValue(const QString& name, const QVariant& value) {
     const QVariant before = this->value(name);
+    held_.remove(name);  // the user's choice replaces a passing state
     settings_->setValue(name, value);
     // Written at once: a quit right after the write must not lose it.
     settings_->sync();
@@ -37,4 +41,19 @@ void Defaults::setValue(const QString& name, const QVariant& value) {
 
 void Defaults::registerDefault(const QString& name, const QVariant& value) {
     registered_.insert(name, value);
+}
+
+void Defaults::holdValue(const QString& name, const QVariant& value) {
+    const QVariant before = this->value(name);
+    held_.insert(name, value);
+    if (before != value) {
+        emit valueChanged(name);
+    }
+}
+
+void Defaults::releaseValue(const QString& name) {
+    const QVariant before = this->value(name);
+    if (held_.remove(name) > 0 && before != this->value(name)) {
+        emit valueChanged(name);
+    }
 }

@@ -29,6 +29,11 @@ public:
     void setValue(const QString& name, const QVariant& value);
     // A default never overwrites a value the user has set.
     void registerDefault(const QString& name, const QVariant& value);
+    // Shows `value` over the stored one, in memory only, until releaseValue() or the next
+    // setValue(): a passing state that must not outlive the process, while the file keeps the
+    // user's own value. Tells every binding as setValue() does.
+    void holdValue(const QString& name, const QVariant& value);
+    void releaseValue(const QString& name);
 
 signals:
     void valueChanged(const QString& name);
@@ -36,6 +41,7 @@ signals:
 private:
     std::unique_ptr<QSettings> settings_;
     QHash<QString, QVariant> registered_;
+    QHash<QString, QVariant> held_;
 };
 
 // A typed key: registers its default when made.
@@ -59,6 +65,9 @@ public:
     }
 
     void set(const T& value) const { store_->setValue(name_, QVariant::fromValue(value)); }
+    // In memory only, until release() or the next set(): see Defaults::holdValue.
+    void hold(const T& value) const { store_->holdValue(name_, QVariant::fromValue(value)); }
+    void release() const { store_->releaseValue(name_); }
 
     // Calls `onChange(newValue)` on `context`'s thread after every change of this key.
     template <class Callback>

@@ -362,7 +362,7 @@ void ClipboardItemView::hideEvent(QHideEvent* event) {
 void ClipboardItemView::copyItemBack() {
     const bool wasWatching = watching_.get();
     if (wasWatching) {
-        watching_.set(false);
+        watching_.hold(false);
     }
     if (item_.itemType == ClipboardItemType::textItem) {
         const bool rich = item_.possibleRtf && showRtf_;
@@ -389,5 +389,9 @@ void ClipboardItemView::copyItemBack() {
 }
 
 void ClipboardItemView::resumeWatching(const Defaults::Key<bool>& watching) {
-    watching.set(true);
+    watching.release();
+    // A pause ends with recording on, also where the switch was turned during it.
+    if (!watching.get()) {
+        watching.set(true);
+    }
 }

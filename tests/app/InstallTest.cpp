@@ -5,6 +5,7 @@
 #include <gio/gdesktopappinfo.h>
 #pragma pop_macro("signals")
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -17,11 +18,31 @@
 
 namespace {
 
-// Installs the build into `prefix`; the error output when it fails.
+// Installs the build into `prefix`; the error output when it fails. The build's install script
+// is run as `cmake --install` runs it, except that its list of installed files goes to a folder
+// of the test's own instead of the build folder.
 std::optional<std::string> install(const QString& prefix) {
+    QTemporaryDir work;
+    const QString build = QDir::cleanPath(qEnvironmentVariable("KEEPSNAP_TEST_BIN"));
+    QFile original(build + "/cmake_install.cmake");
+    if (!original.open(QIODevice::ReadOnly)) {
+        return "cannot read " + original.fileName().toStdString();
+    }
+    QByteArray script = original.readAll();
+    const QByteArray manifest =
+        "file(WRITE \"" + QFile::encodeName(build) + "/${CMAKE_INSTALL_MANIFEST}\"";
+    if (!script.contains(manifest)) {
+        return "the script writes its manifest elsewhere";
+    }
+    script.replace(manifest, "file(WRITE \"" + QFile::encodeName(work.path()) +
+                                 "/${CMAKE_INSTALL_MANIFEST}\"");
+    QFile copy(work.filePath("cmake_install.cmake"));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(script) != script.size()) {
+        return "cannot write " + copy.fileName().toStdString();
+    }
+    copy.close();
     QProcess install;
-    install.start("cmake",
-                  {"--install", qEnvironmentVariable("KEEPSNAP_TEST_BIN"), "--prefix", prefix});
+    install.start("cmake", {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", copy.fileName()});
     if (!install.waitForFinished(60000) || install.exitCode() != 0) {
         return install.readAllStandardError().toStdString();
     }

@@ -10,9 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <future>
+#include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,5 +187,63 @@ TEST(SingleInstance, DropsConnectionsThatSendTooMuchOrNothing) {
 
     EXPECT_TRUE(activations.isEmpty());
     // And the instance still answers a real launch.
+    EXPECT_TRUE(activateFromAnotherLaunch(folder.path(), activations));
+}
+
+// A burst of connections, most closed at once and some left silent, as a script looping on the
+// socket makes: the instance serves a bounded number at a time and closes the rest as it accepts
+// them, drops the silent ones it kept when their time is up, holds nothing afterwards, and still
+// answers a launch.
+TEST(SingleInstance, ABurstOfConnectionsIsServedAFewAtATimeAndLeavesNothingBehind) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+    ASSERT_TRUE(first.claim());
+
+    constexpr int connections = 3000;
+    constexpr int silentEvery = 40;  // 75 silent connections, far more than are served at once
+    const QByteArray path = QFile::encodeName(first.socketPath());
+    auto burst = std::async(std::launch::async, [path] {
+        std::vector<int> silent;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        for (int i = 0; i < connections; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 ||
+                connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                close(fd);
+                continue;  // the listen queue was full for a moment: a refusal, as intended
+            }
+            if (i % silentEvery == 0) {
+                silent.push_back(fd);
+            } else {
+                close(fd);
+            }
+        }
+        return silent;
+    });
+    int most = 0;
+    while (burst.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QTest::qWait(1);
+        most = std::max(most, first.servedConnections());
+    }
+    const std::vector<int> silent = burst.get();
+    ASSERT_FALSE(silent.empty());
+    EXPECT_LE(most, SingleInstance::maxConnections);
+
+    // Every silent connection ends: closed at once or dropped when its time is up.
+    const auto closedByTheInstance = [](int fd) {
+        char byte = 0;
+        return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    EXPECT_TRUE(
+        eventually([&] { return std::all_of(silent.begin(), silent.end(), closedByTheInstance); },
+                   int(SingleInstance::connectionTime.count() * 3)));
+    EXPECT_TRUE(eventually([&] { return first.servedConnections() == 0; }));
+    for (const int fd : silent) {
+        close(fd);
+    }
+    EXPECT_TRUE(activations.isEmpty());
     EXPECT_TRUE(activateFromAnotherLaunch(folder.path(), activations));
 }

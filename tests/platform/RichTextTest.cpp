@@ -19,7 +19,7 @@
 namespace {
 
 QByteArray fixture(const QString& name) {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/fixtures/rtf/" + name);
+    QFile file(QStringLiteral(KEEPSNAP_TEST_SOURCE_DIR "/platform/fixtures/rtf/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
 }

@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -27,6 +29,14 @@ QList<MemoryPasteboard::ItemContents> contentsOf(const SystemPasteboard& pastebo
         items.append(contents);
     }
     return items;
+}
+
+// What the preferences file holds for `watching`, as the next launch would read it.
+bool storedWatching() {
+    const QSettings file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             "/keepsnap/keepsnap.conf",
+                         QSettings::IniFormat);
+    return file.value("watching", true).toBool();
 }
 
 class CopyBackTest : public ClipboardItemViewFixture {
@@ -77,6 +87,7 @@ TEST_F(CopyBackTest, WritesOneFormOfTheClipMovesItAndPausesRecordingForHalfASeco
             clock.start();
             view.detailToolbar().copyBackButton().click();
             EXPECT_FALSE(Keys::watching().get()) << "paused while the write settles";
+            EXPECT_EQ(storedWatching(), watching) << "the pause reached the file";
             EXPECT_EQ(contentsOf(*pasteboard),
                       QList<MemoryPasteboard::ItemContents>{c.written.value_or(before)});
             EXPECT_EQ(pasteboard->changeCount() == changeCount, !c.written)

@@ -98,10 +98,12 @@ TEST(KeepsnapProcess, ARichCopyBackPastesItsOwnPlainTextWhole) {
 }
 
 // Quitting within the half second after a copy back, by the Quit key or by SIGTERM, ends the
-// process normally with recording stored on, as it was before the copy back.
+// process normally; whatever ends it, SIGKILL included, the settings file keeps recording on as
+// the user left it, and the next launch records.
 TEST(KeepsnapProcess, QuittingRightAfterACopyBackLeavesRecordingOn) {
-    for (const bool terminate : {true, false}) {
-        SCOPED_TRACE(terminate ? "SIGTERM" : "Ctrl+Q");
+    enum class End { quitKey, terminate, kill };
+    for (const End end : {End::terminate, End::quitKey, End::kill}) {
+        SCOPED_TRACE(end == End::terminate ? "SIGTERM" : end == End::kill ? "SIGKILL" : "Ctrl+Q");
         QTemporaryDir home;
         XclipCopies copies;
         copies.empty();
@@ -114,20 +116,37 @@ TEST(KeepsnapProcess, QuittingRightAfterACopyBackLeavesRecordingOn) {
         ASSERT_FALSE(windows.isEmpty());
 
         ASSERT_TRUE(keepsnap.press("Copy item back to the main clipboard"));
-        if (terminate) {
-            keepsnap.process().terminate();
-        } else {
-            // A key sent to the window, without waiting for it to be activated first.
-            QProcess::execute("xdotool", {"key", "--window", windows.front(), "ctrl+q"});
-            // xdotool can leave keys it sent held down once their window is gone.
-            QProcess::execute("xdotool", {"keyup", "ctrl", "q"});
+        switch (end) {
+            case End::terminate:
+                keepsnap.process().terminate();
+                break;
+            case End::kill:
+                keepsnap.process().kill();
+                break;
+            case End::quitKey:
+                // A key sent to the window, without waiting for it to be activated first.
+                QProcess::execute("xdotool", {"key", "--window", windows.front(), "ctrl+q"});
+                // xdotool can leave keys it sent held down once their window is gone.
+                QProcess::execute("xdotool", {"keyup", "ctrl", "q"});
+                break;
         }
         ASSERT_TRUE(keepsnap.process().waitForFinished(10000));
-        EXPECT_EQ(keepsnap.process().exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(keepsnap.process().exitCode(), 0);
+        if (end != End::kill) {
+            EXPECT_EQ(keepsnap.process().exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(keepsnap.process().exitCode(), 0);
+        }
         const QSettings stored(home.filePath("config/keepsnap/keepsnap.conf"),
                                QSettings::IniFormat);
-        EXPECT_TRUE(stored.contains("watching")) << "the pause was stored";
-        EXPECT_TRUE(stored.value("watching").toBool());
+        EXPECT_TRUE(stored.value("watching", true).toBool()) << "the pause reached the file";
+
+        if (end == End::kill) {
+            KeepsnapProcess next(home);
+            next.start();
+            ASSERT_TRUE(next.waitForVisibleWindows(1));
+            ASSERT_TRUE(copies.copy("after a kill"));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return next.rows().value(0) == "after a kill|1"; }, 4000))
+                << next.rows().join(", ").toStdString();
+        }
     }
 }

@@ -129,7 +129,10 @@ QStringList KeepsnapProcess::rows() const {
 }
 
 QString KeepsnapProcess::screenshot(const QString& name) {
-    const QString folder = qEnvironmentVariable("KEEPSNAP_TEST_BIN") + "/screenshots";
+    const QString folder = qEnvironmentVariable("KEEPSNAP_TEST_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        return {};
+    }
     QDir().mkpath(folder);
     const QString path = folder + "/" + name + ".png";
     run("import", {"-window", "root", path});

@@ -54,7 +54,8 @@ public:
     // The list rows as "title|badge".
     QStringList rows() const;
 
-    // A full-screen capture, kept beside the tests' build for a person to look at.
+    // A full-screen capture for a person to look at, taken only when KEEPSNAP_TEST_SCREENSHOTS
+    // names a folder to keep it in (tests write nowhere else unasked); its path, else empty.
     static QString screenshot(const QString& name);
 
 private:

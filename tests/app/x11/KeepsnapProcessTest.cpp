@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QTest>
 
 namespace {
@@ -33,7 +35,80 @@ QString activeWindow() {
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
+// The numbers of an X property as xprop prints them ("NAME(CARDINAL) = 0, 0, 1280, 800").
+QList<int> propertyNumbers(const QStringList& where, const QString& property) {
+    QProcess xprop;
+    xprop.start("xprop", where + QStringList{property});
+    xprop.waitForFinished(5000);
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput());
+    QList<int> numbers;
+    for (const QString& part : line.section(u'=', 1).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (ok) {
+            numbers.append(number);
+        }
+    }
+    return numbers;
+}
+
+// The window with its frame, in root coordinates.
+QRect frameOf(const QString& window) {
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-id", window});
+    xwininfo.waitForFinished(5000);
+    QHash<QString, int> values;
+    for (const QString& line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(u'\n')) {
+        values.insert(line.section(u':', 0, 0).trimmed(), line.section(u':', 1).toInt());
+    }
+    const QList<int> extents = propertyNumbers({"-id", window}, "_NET_FRAME_EXTENTS");
+    QRect frame(values.value("Absolute upper-left X"), values.value("Absolute upper-left Y"),
+                values.value("Width"), values.value("Height"));
+    if (extents.size() == 4) {  // left, right, top, bottom
+        frame.adjust(-extents[0], -extents[2], extents[1], extents[3]);
+    }
+    return frame;
+}
+
 }  // namespace
+
+// The first window keeps its designed size (900×600 at scale 1) where the screen's available
+// area holds it, and is made to fit, frame included, where the scale would make it larger.
+TEST(KeepsnapProcess, TheFirstWindowFitsTheScreensAvailableArea) {
+    const QList<int> workArea = propertyNumbers({"-root"}, "_NET_WORKAREA");
+    ASSERT_GE(workArea.size(), 4) << "the window manager publishes its work area";
+    const QRect available(workArea[0], workArea[1], workArea[2], workArea[3]);
+    const struct {
+        const char* scale;
+        bool designedSizeFits;
+    } cases[] = {{"1", available.width() > 1000 && available.height() > 700},
+                 {"1.5", available.width() > 1450 && available.height() > 1000},
+                 {"2", available.width() > 1900 && available.height() > 1300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("scale ") + c.scale);
+        QTemporaryDir home;
+        KeepsnapProcess keepsnap(home);
+        QProcessEnvironment environment = keepsnap.environment();
+        environment.insert("QT_SCREEN_SCALE_FACTORS", c.scale);
+        keepsnap.process().setProcessEnvironment(environment);
+        keepsnap.start();
+        ASSERT_TRUE(keepsnap.waitForVisibleWindows(1));
+        const QString window = keepsnap.visibleWindows().front();
+        const double scale = QString(c.scale).toDouble();
+        if (c.designedSizeFits) {
+            EXPECT_TRUE(eventually([&] {
+                return frameOf(window).contains(
+                           QRect(frameOf(window).topLeft(), QSize(900, 600) * scale)) &&
+                       available.contains(frameOf(window));
+            }));
+        } else {
+            EXPECT_TRUE(eventually([&] { return available.contains(frameOf(window)); }, 5000))
+                << "frame " << frameOf(window).width() << "x" << frameOf(window).height() << "+"
+                << frameOf(window).x() << "+" << frameOf(window).y();
+        }
+    }
+    KeepsnapProcess::screenshot("keepsnap-fitted");
+}
 
 TEST(KeepsnapProcess, StartsEmptyOnAnEmptyClipboard) {
     XclipCopies copies;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <cstdlib>
@@ -46,10 +47,26 @@ TestDesktop::TestDesktop() {
     setenv("PATH", QFile::encodeName(path("bin") + ":" + qEnvironmentVariable("PATH")).constData(),
            1);
 
-    // The system's MIME database and icon themes, without its applications.
-    QDir().mkpath(dir_.filePath("system"));
-    QFile::link("/usr/share/mime", dir_.filePath("system/mime"));
-    QFile::link("/usr/share/icons", dir_.filePath("system/icons"));
+    // Copies, never links: a test that writes under system/ must not reach the machine's own
+    // folders. The MIME database's compiled files are all GIO and Qt read; the icon theme is
+    // built here with the few icons the tests look up, so no test depends on the installed ones.
+    QDir().mkpath(path("system/mime"));
+    const QDir mime(QStringLiteral("/usr/share/mime"));
+    for (const QFileInfo& file : mime.entryInfoList(QDir::Files)) {
+        QFile::copy(file.filePath(), path("system/mime/" + file.fileName()));
+    }
+    write(path("system/icons/Example/index.theme"),
+          "[Icon Theme]\nName=Example\nDirectories=16x16/places,16x16/mimetypes\n\n"
+          "[16x16/places]\nSize=16\nContext=Places\nType=Fixed\n\n"
+          "[16x16/mimetypes]\nSize=16\nContext=MimeTypes\nType=Fixed\n");
+    QImage themed(16, 16, QImage::Format_ARGB32);
+    themed.fill(Qt::green);
+    for (const char* icon : {"16x16/places/folder", "16x16/places/inode-directory",
+                             "16x16/mimetypes/text-x-generic"}) {
+        QDir().mkpath(
+            path("system/icons/Example/" + QString::fromLatin1(icon).section(u'/', 0, 1)));
+        themed.save(path("system/icons/Example/" + QString::fromLatin1(icon) + ".png"));
+    }
 
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::red);

@@ -117,7 +117,7 @@ TEST(Workspace, ApplicationLocationsAndTheNamesOfLocations) {
 
 TEST(Workspace, IconsOfApplicationsAndFiles) {
     TestDesktop& desktop = TestDesktop::instance();
-    QIcon::setThemeName("Adwaita");
+    QIcon::setThemeName("Example");
     const auto workspace = LinuxPlatform::makeWorkspace();
 
     const QIcon editor = workspace->icon(homeEntry("org.example.Editor"));
