@@ -16,6 +16,7 @@
 #include "ui/ContentView.h"
 #include "ui/SidebarView.h"
 
+#include "ProcessStatus.h"
 #include "StallMeter.h"
 
 #include <QAbstractEventDispatcher>
@@ -44,20 +45,6 @@ qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// A field of /proc/self/status in MB ("VmRSS", "RssAnon", "RssFile", "RssShmem").
-double statusMegabytes(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':')) {
-            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024;
-        }
-    }
-    return 0;
 }
 
 double residentMegabytes() {

@@ -10,6 +10,7 @@
 #include "ui/FilePreviewView.h"
 
 #include "BenchmarkMain.h"
+#include "ProcessStatus.h"
 #include "support/Eventually.h"
 
 #include <benchmark/benchmark.h>
@@ -78,20 +79,6 @@ void BM_PreviewSparseGigabyte(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PreviewSparseGigabyte)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-
-// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMegabytes(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':')) {
-            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
 
 // Sets the peak resident memory back to the current figure.
 void resetPeak() {

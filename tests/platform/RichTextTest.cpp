@@ -1,6 +1,7 @@
 #include "platform/RichText.h"
 
 #include "support/FlatRtfdWriter.h"
+#include "support/WholeTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -353,30 +354,11 @@ TEST(RichText, DisplayBreaksKeepCharactersWholeAndAreMarked) {
 // The plain text made for data is the whole text, as it stands, whatever its shape: the display
 // bounds and breaks never apply to it.
 TEST(RichText, PlainTextForDataIsWholeAndUnbroken) {
-    QByteArray lines = "{\\rtf1\\ansi ";
-    QString linesText;
-    for (int i = 0; i < 150'000; ++i) {
-        const QByteArray line = "line " + QByteArray::number(i);
-        lines += line + "\\par\n";
-        linesText += QString::fromLatin1(line) + (i + 1 < 150'000 ? "\n" : "");
-    }
-    lines += "}";
-    const QByteArray word(70'000, 'w');
-    // A pair whose high half is the 65,536th character of a word, the display bound.
-    const QByteArray atBound = "{\\rtf1 " + QByteArray(65'535, 'a') + "\\u-10179?\\u-8704?z}";
-    const QString pair = QString::fromUtf8("\U0001F600");
-    const struct {
-        const char* name;
-        QByteArray rtf;
-        QString text;
-    } cases[] = {
-        {"150,000 short lines", lines, linesText},
-        {"a 70,000-character word", "{\\rtf1 " + word + "}", QString::fromLatin1(word)},
-        {"a surrogate pair at the display word bound", atBound, QString(65'535, u'a') + pair + "z"},
-        {"a non-breaking space and a line break stay characters", "{\\rtf1 a\\~b\\line c}",
-         QString::fromUtf8("a\u00a0b\nc")},
-        {"runs of many formats", "{\\rtf1 {\\b a}{\\i b}{\\ul c}\\par\\par d}", "abc\n\nd"},
-    };
+    std::vector<WholeTextCase> cases = wholeTextCases();
+    cases.push_back({"a non-breaking space and a line break stay characters",
+                     "{\\rtf1 a\\~b\\line c}", QString::fromUtf8("a\u00a0b\nc")});
+    cases.push_back(
+        {"runs of many formats", "{\\rtf1 {\\b a}{\\i b}{\\ul c}\\par\\par d}", "abc\n\nd"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<QString> text = RichText::plainTextFromRtf(c.rtf);

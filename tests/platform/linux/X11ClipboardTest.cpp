@@ -5,6 +5,7 @@
 
 #include "platform/TypeIdentifier.h"
 #include "platform/linux/X11Clipboard.h"
+#include "support/WholeTextCases.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -669,28 +670,8 @@ TEST_F(X11ClipboardTest, PlainTextIsConvertedOnlyFromRtfWrittenAloneAndALargeOne
 // A rich clip copied back pastes as plain text byte for byte: its own plain text when it has one
 // (written beside the RTF), else the whole RTF converted, however long its lines or words.
 TEST_F(X11ClipboardTest, ARichCopyBackPastesWholePlainText) {
-    QByteArray linesRtf = "{\\rtf1\\ansi ";
-    QString lines;
-    for (int i = 0; i < 150'000; ++i) {
-        linesRtf += "l" + QByteArray::number(i) + "\\par\n";
-        lines += "l" + QString::number(i) + (i + 1 < 150'000 ? "\n" : "");
-    }
-    linesRtf += "}";
-    const QString word(70'000, QChar('w'));
-    const QString pair = QString::fromUtf8("\U0001F600");
-    const struct {
-        const char* name;
-        QByteArray rtf;
-        QString text;
-    } cases[] = {
-        {"150,000 short lines", linesRtf, lines},
-        {"a 70,000-character word", "{\\rtf1 " + word.toLatin1() + "}", word},
-        {"a surrogate pair at the display word bound",
-         "{\\rtf1 " + QByteArray(65'535, 'a') + "\\u-10179?\\u-8704?z}",
-         QString(65'535, QChar('a')) + pair + "z"},
-    };
     X11Clipboard clipboard;
-    for (const auto& c : cases) {
+    for (const auto& c : wholeTextCases()) {
         for (const bool ownText : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (ownText ? ", with its own text" : ", RTF alone"));
             clipboard.clearContents();
