@@ -26,12 +26,15 @@ QString describe(const SystemPasteboard::ContentsInfo& info, const SystemPastebo
 int main(int argc, char** argv) {
     // The screens (for the window list's filter) come from Qt's X11 platform.
     QGuiApplication app(argc, argv);
-    LinuxPlatform::install();
+    LinuxPlatform::Installation platform;
     const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
     SystemPasteboard::Observable observer(clipboard);
     QTextStream out(stdout);
     QObject::connect(&observer, &PasteboardObservable::infoChanged,
                      [&] { out << describe(*observer.info(), *clipboard) << Qt::endl; });
     out << "watching the clipboard of " << qEnvironmentVariable("DISPLAY") << Qt::endl;
-    return QGuiApplication::exec();
+    platform.endProcessOnExit();
+    const int code = QGuiApplication::exec();
+    platform.shutdown(code);
+    return code;
 }

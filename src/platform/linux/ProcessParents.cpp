@@ -1,5 +1,6 @@
 #include "platform/linux/ProcessParents.h"
 
+#include "platform/Immortal.h"
 #include "platform/linux/ProcessInfo.h"
 
 #include <QSet>
@@ -15,7 +16,7 @@ constexpr int survivorPids = 16;
 // Names of the programs that start a session or the user's services: what runs below them is
 // the user's, they themselves are no application. The kernel keeps 15 bytes of a name.
 bool isSessionInfrastructure(const ProcessInfo& process) {
-    static const QSet<QString> names{
+    static const Immortal<QSet<QString>> names(QSet<QString>{
         QStringLiteral("systemd"),
         QStringLiteral("init"),
         QStringLiteral("gdm"),
@@ -51,12 +52,12 @@ bool isSessionInfrastructure(const ProcessInfo& process) {
         QStringLiteral("cinnamon-sessio"),
         QStringLiteral("budgie-session"),
         QStringLiteral("openbox-session"),
-    };
+    });
     if (process.pid() == 1) {
         return true;
     }
     const std::optional<QString> name = process.name();
-    return name && names.contains(*name);
+    return name && names->contains(*name);
 }
 
 }  // namespace

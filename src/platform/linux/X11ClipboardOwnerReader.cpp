@@ -1,5 +1,6 @@
 #include "platform/linux/X11ClipboardOwnerReader.h"
 
+#include "platform/linux/ClipboardThreadHold.h"
 #include "platform/linux/ProcessParents.h"
 #include "platform/linux/XcbClients.h"
 
@@ -24,6 +25,7 @@ X11ClipboardOwnerReader::X11ClipboardOwnerReader(QString procRoot)
     : procRoot_(std::move(procRoot)) {}
 
 X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
+    ClipboardThreadHold::at(ClipboardThreadHold::Place::identification);
     X11ClipboardOwner result;
     const XcbConnection* const connection = x_.get();
     if (connection == nullptr || owner == XCB_WINDOW_NONE) {

@@ -2,6 +2,7 @@
 
 #include "platform/RichText.h"
 
+#include "platform/linux/ClipboardThreadHold.h"
 #include "platform/linux/X11ClipboardTargets.h"
 #include "platform/linux/X11SelectionConnection.h"
 
@@ -15,6 +16,7 @@ X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
       deliver_(std::move(deliver)),
       reader_(connection, limits,
               [this](X11SelectionReader::Targets targets) {
+                  ClipboardThreadHold::at(ClipboardThreadHold::Place::offer);
                   this->deliver(X11ClipboardTargets::items(targets));
               }),
       server_(connection) {}
@@ -108,6 +110,7 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
         converted.append(connection_.atom(name));
     }
     server_.serve(std::move(targets), std::move(converted), [rtf = offer.rtf] {
+        ClipboardThreadHold::at(ClipboardThreadHold::Place::conversion);
         return RichText::plainTextFromRtf(rtf).value_or(QString()).toUtf8();
     });
 }

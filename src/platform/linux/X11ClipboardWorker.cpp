@@ -21,7 +21,12 @@ X11ClipboardWorker::X11ClipboardWorker(X11SelectionLimits limits,
         qWarning("Keepsnap cannot reach the X display: the clipboard is not watched.");
         return;
     }
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        run();
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        finishedChanged_.notify_all();
+    });
 }
 
 bool X11ClipboardWorker::hasInitialOwner() const {
@@ -29,17 +34,28 @@ bool X11ClipboardWorker::hasInitialOwner() const {
 }
 
 X11ClipboardWorker::~X11ClipboardWorker() {
-    if (thread_.joinable()) {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake();
-        thread_.join();
-    }
+    stop(Clock::time_point::max());
     if (wakeFd_ >= 0) {
         close(wakeFd_);
     }
+}
+
+bool X11ClipboardWorker::stop(Clock::time_point deadline) {
+    if (!thread_.joinable()) {
+        return true;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        wake();
+        if (deadline == Clock::time_point::max()) {
+            finishedChanged_.wait(lock, [this] { return finished_; });
+        } else if (!finishedChanged_.wait_until(lock, deadline, [this] { return finished_; })) {
+            return false;
+        }
+    }
+    thread_.join();
+    return true;
 }
 
 void X11ClipboardWorker::offer(X11ClipboardOffer offer) {

@@ -1,5 +1,7 @@
 #include "platform/linux/XcbPropertyBatch.h"
 
+#include "platform/Immortal.h"
+
 #include <algorithm>
 
 XcbPropertyBatch::XcbPropertyBatch(const XcbConnection& connection,
@@ -32,9 +34,9 @@ const std::optional<XProperty>& XcbPropertyBatch::get(size_t index, xcb_atom_t a
         collect();
     }
     const auto column = std::find(atoms_.begin(), atoms_.end(), atom);
-    static const std::optional<XProperty> none;
+    static const Immortal<std::optional<XProperty>> none;
     if (column == atoms_.end() || index >= windows_.size()) {
-        return none;
+        return *none;
     }
     return values_[index * atoms_.size() + static_cast<size_t>(column - atoms_.begin())];
 }
