@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include <cstdint>
+#include <cstdio>
 
 X11ClipboardWorker::X11ClipboardWorker(X11SelectionLimits limits,
                                        std::function<void(X11ClipboardSnapshot)> deliver)
@@ -117,8 +118,11 @@ void X11ClipboardWorker::run() {
             session.handleEvent(*event);
         }
         if (connection_->failed()) {
-            qWarning(
-                "Keepsnap lost its connection to the X display: the clipboard is not watched.");
+            // Not through Qt's logging: the X server going away also makes Qt end the process,
+            // whose exit may be destroying Qt's static objects right now.
+            std::fputs(
+                "Keepsnap lost its connection to the X display: the clipboard is not watched.\n",
+                stderr);
             return;
         }
 
