@@ -13,10 +13,10 @@
 #include <utility>
 
 // Runs work that may take long, or block for ever in a read, on threads of its own that nothing
-// joins: neither the owner nor quitting waits for them (Qt's global thread pool is waited for when
-// the application ends, so it is not used). Each result is handed to `deliver` on the context's
-// thread while the owner lives; once the owner is gone, results are dropped and the work still
-// running is asked to stop through its stop token.
+// joins: the owner does not wait for them, and quitting waits a moment at most (Qt's global
+// thread pool is waited for without a bound when the application ends, so it is not used). Each
+// result is handed to `deliver` on the context's thread while the owner lives; once the owner is
+// gone, results are dropped and the work still running is asked to stop through its stop token.
 class DetachedWorkers {
 public:
     // `context` owns this object: results are delivered through its event loop.
