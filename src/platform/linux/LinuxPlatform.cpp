@@ -15,7 +15,6 @@ namespace {
 
 // The installation alive now; read by the exit handler, which may run on any thread.
 constinit std::atomic<Installation*> current{nullptr};
-constinit std::atomic<bool> exitHandlerRegistered{false};
 
 }  // namespace
 
@@ -40,6 +39,8 @@ Installation::Installation() : clipboard_(std::static_pointer_cast<X11Clipboard>
     WindowServer::setShared(makeWindowServer());
     Screens::setShared(makeScreens());
     current.store(this);
+    // The X server may go away during start-up already.
+    endProcessOnExit();
 }
 
 Installation::~Installation() {
@@ -66,10 +67,9 @@ void Installation::shutdown(int code) {
 }
 
 void Installation::endProcessOnExit() {
-    // on_exit() rather than atexit(): the handler learns the status exit() was given.
-    if (!exitHandlerRegistered.exchange(true)) {
-        on_exit(&Installation::onExit, nullptr);
-    }
+    // on_exit() rather than atexit(): the handler learns the status exit() was given. Each call
+    // adds one; the first to run ends the process.
+    on_exit(&Installation::onExit, nullptr);
 }
 
 }  // namespace LinuxPlatform

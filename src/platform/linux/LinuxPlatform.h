@@ -46,14 +46,15 @@ public:
     // process ends here with `code`, output flushed, without running destructors. Otherwise
     // returns, and the process may end as usual.
     void shutdown(int code);
-    // From here on, an exit() called from elsewhere while this lives (Qt's own when the X server
-    // goes away) ends the process through the same bounded stop, with exit()'s status, before
-    // static objects the threads may still use are destroyed. Meant for just before the event
-    // loop runs: exit() destroys whatever was made after this call before it gets here.
+    // An exit() called from elsewhere while this lives (Qt's own when the X server goes away)
+    // ends the process through the same bounded stop, with exit()'s status, before static
+    // objects the threads may still use are destroyed. exit() destroys the static objects made
+    // after the latest of these calls before it gets there: the constructor makes one, and this
+    // another, meant for just before the event loop runs.
     void endProcessOnExit();
 
 private:
-    // The handler endProcessOnExit() installs.
+    // The handler the constructor and endProcessOnExit() install.
     static void onExit(int status, void*);
 
     std::shared_ptr<X11Clipboard> clipboard_;
