@@ -227,9 +227,7 @@ private:
 };
 
 // As main() does: the Linux services first, then the application that uses them.
-struct LinuxServices {
-    LinuxServices() { LinuxPlatform::install(); }
-};
+using LinuxServices = LinuxPlatform::Installation;
 
 struct App {
     App() {

@@ -37,12 +37,15 @@ int main(int argc, char** argv) {
         window.resize(500, 400);
         window.show();
     }
-    LinuxPlatform::install();
+    LinuxPlatform::Installation platform;
     const std::shared_ptr<SystemPasteboard> clipboard = SystemPasteboard::general();
     SystemPasteboard::Observable observer(clipboard);
     QTextStream out(stdout);
     QObject::connect(&observer, &PasteboardObservable::infoChanged,
                      [&] { out << describe(*observer.info(), *clipboard) << Qt::endl; });
     out << "watching the clipboard of " << qEnvironmentVariable("DISPLAY") << Qt::endl;
-    return QApplication::exec();
+    platform.endProcessOnExit();
+    const int code = QApplication::exec();
+    platform.shutdown(code);
+    return code;
 }

@@ -2,7 +2,6 @@
 #include "app/KeepsnapApp.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
-#include "platform/DetachedWorkers.h"
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
@@ -26,15 +25,18 @@ int main(int argc, char** argv) {
         return instance.activateRunningInstance() ? 0 : 1;
     }
 
-    LinuxPlatform::install();
+    // Owns the clipboard thread: declared before everything that uses the services.
+    LinuxPlatform::Installation platform;
     KeepsnapApp keepsnap;
     QObject::connect(&instance, &SingleInstance::activationRequested, &keepsnap,
                      &KeepsnapApp::showWindow);
     const TerminationSignals quitOnTermination;
     keepsnap.launch();
+    // Qt ends the process with exit() when the X server goes away.
+    platform.endProcessOnExit();
     QApplication::exec();
-    // A worker may be stuck in a read that never returns (a FIFO, a hung network mount).
+    // A thread may be stuck in a read that never returns (a FIFO, a hung network mount).
     // Preferences are saved as they change: with one still running, the process ends here.
-    DetachedWorkers::exitNowIfBusy(0);
+    platform.shutdown(0);
     return 0;
 }

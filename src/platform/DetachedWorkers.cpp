@@ -6,19 +6,27 @@
 #include <chrono>
 #include <cstdio>
 
-void DetachedWorkers::exitNowIfBusy(int code) {
+bool DetachedWorkers::waitUntilIdle(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono_literals;
-    constexpr auto patience = 100ms;  // most work ends within a few milliseconds
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    // Qt's own pool (a temporary file's removal) is waited for when the application goes.
+    // Qt's own pool is waited for when the application goes, without a bound.
     const auto busy = [] {
-        return running_.load() > 0 || QThreadPool::globalInstance()->activeThreadCount() > 0;
+        const QThreadPool* const pool = QThreadPool::globalInstance();
+        return running_.load() > 0 || (pool != nullptr && pool->activeThreadCount() > 0);
     };
     while (busy()) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            std::fflush(nullptr);
-            _exit(code);
+            return false;
         }
         std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void DetachedWorkers::exitNowIfBusy(int code) {
+    using namespace std::chrono_literals;
+    constexpr auto patience = 100ms;  // most work ends within a few milliseconds
+    if (!waitUntilIdle(std::chrono::steady_clock::now() + patience)) {
+        std::fflush(nullptr);
+        _exit(code);
     }
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -12,10 +13,10 @@
 #include <utility>
 
 // Runs work that may take long, or block for ever in a read, on threads of its own that nothing
-// joins: neither the owner nor quitting waits for them (Qt's global thread pool is waited for when
-// the application ends, so it is not used). Each result is handed to `deliver` on the context's
-// thread while the owner lives; once the owner is gone, results are dropped and the work still
-// running is asked to stop through its stop token.
+// joins: the owner does not wait for them, and quitting waits a moment at most (Qt's global
+// thread pool is waited for without a bound when the application ends, so it is not used). Each
+// result is handed to `deliver` on the context's thread while the owner lives; once the owner is
+// gone, results are dropped and the work still running is asked to stop through its stop token.
 class DetachedWorkers {
 public:
     // `context` owns this object: results are delivered through its event loop.
@@ -28,10 +29,14 @@ public:
     DetachedWorkers(const DetachedWorkers&) = delete;
     DetachedWorkers& operator=(const DetachedWorkers&) = delete;
 
-    // For the end of main(): waits a moment for work still running anywhere to finish, and when
-    // some does not (a read that blocks), ends the process with `code` at once, as the static
-    // objects a normal exit destroys may be in use by it (Qt's MIME database, its plugin
-    // loaders). Otherwise returns, and the process ends as usual.
+    // Waits until no work runs anywhere, neither here nor in Qt's global pool (a temporary
+    // file's removal), or until `deadline`; true when all of it finished. Work still running
+    // may be stuck in a read that blocks, and may use the static objects a normal exit destroys
+    // (Qt's MIME database, its plugin loaders).
+    static bool waitUntilIdle(std::chrono::steady_clock::time_point deadline);
+    // For the end of a main() with no other threads to stop: waits a moment for work still
+    // running anywhere, and when some does not finish, ends the process with `code` at once.
+    // Otherwise returns, and the process ends as usual.
     static void exitNowIfBusy(int code);
 
     // Runs `work(stop_token)` on a new thread, then `deliver(result)` on the context's thread.

@@ -56,7 +56,7 @@ bool isUnderline(QByteArrayView word) {
 // The target of a HYPERLINK field instruction: `HYPERLINK "url" \o "tip"`, `HYPERLINK \l "mark"`.
 QString hyperlinkTarget(const QString& instruction) {
     const QString text = instruction.trimmed();
-    static const QString keyword = QStringLiteral("HYPERLINK");
+    constexpr QLatin1String keyword("HYPERLINK");
     if (!text.startsWith(keyword, Qt::CaseInsensitive)) {
         return {};
     }

@@ -1,5 +1,7 @@
 #include "platform/TypeIdentifier.h"
 
+#include "platform/Immortal.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -8,25 +10,25 @@
 namespace TypeIdentifiers {
 
 const QString& plainText() {
-    static const QString identifier = QStringLiteral("public.utf8-plain-text");
-    return identifier;
+    static const Immortal<QString> identifier(QStringLiteral("public.utf8-plain-text"));
+    return *identifier;
 }
 
 const QString& rtf() {
-    static const QString identifier = QStringLiteral("public.rtf");
-    return identifier;
+    static const Immortal<QString> identifier(QStringLiteral("public.rtf"));
+    return *identifier;
 }
 
 const QString& fileUrl() {
-    static const QString identifier = QStringLiteral("public.file-url");
-    return identifier;
+    static const Immortal<QString> identifier(QStringLiteral("public.file-url"));
+    return *identifier;
 }
 
 namespace {
 
 // The X11 targets and MIME types that have a declared identifier.
 const QHash<QString, QString>& declaredIdentifiers() {
-    static const QHash<QString, QString> table{
+    static const Immortal<QHash<QString, QString>> table(QHash<QString, QString>{
         {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("public.utf8-plain-text")},
         {QStringLiteral("UTF8_STRING"), QStringLiteral("public.utf8-plain-text")},
         {QStringLiteral("text/plain"), QStringLiteral("public.utf8-plain-text")},
@@ -39,8 +41,8 @@ const QHash<QString, QString>& declaredIdentifiers() {
         {QStringLiteral("image/tiff"), QStringLiteral("public.tiff")},
         {QStringLiteral("image/gif"), QStringLiteral("com.compuserve.gif")},
         {QStringLiteral("application/pdf"), QStringLiteral("com.adobe.pdf")},
-    };
-    return table;
+    });
+    return *table;
 }
 
 // A MIME type with parameters in the spelling of the table above. MIME matches parameter names
@@ -144,7 +146,7 @@ QString dynamicIdentifierForPasteboardType(const QString& type) {
 }
 
 const QHash<QString, QString>& legacyPasteboardTypes() {
-    static const QHash<QString, QString> table{
+    static const Immortal<QHash<QString, QString>> table(QHash<QString, QString>{
         {QStringLiteral("NSStringPboardType"), QStringLiteral("public.utf8-plain-text")},
         {QStringLiteral("NSFilenamesPboardType"), QStringLiteral("public.file-url")},
         {QStringLiteral("NeXT TIFF v4.0 pasteboard type"), QStringLiteral("public.tiff")},
@@ -161,8 +163,8 @@ const QHash<QString, QString>& legacyPasteboardTypes() {
          QStringLiteral("com.apple.cocoa.pasteboard.color")},
         {QStringLiteral("iOS rich content paste pasteboard type"),
          QStringLiteral("com.apple.uikit.attributedstring")},
-    };
-    return table;
+    });
+    return *table;
 }
 
 }  // namespace TypeIdentifiers

@@ -1,12 +1,21 @@
 #include "platform/linux/ApplicationMatcher.h"
 
+#include "platform/Immortal.h"
 #include "platform/linux/CommandLine.h"
 
 namespace {
 
-const QByteArray snapHint = QByteArrayLiteral("BAMF_DESKTOP_FILE_HINT");
-const QByteArray gioLaunchedFile = QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE");
-const QByteArray gioLaunchedPid = QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE_PID");
+// Made where used, from static data: the clipboard thread reads them, and may still run while
+// the process ends and destroys its global objects.
+QByteArray snapHint() {
+    return QByteArrayLiteral("BAMF_DESKTOP_FILE_HINT");
+}
+QByteArray gioLaunchedFile() {
+    return QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE");
+}
+QByteArray gioLaunchedPid() {
+    return QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE_PID");
+}
 
 template <class Process>
 DesktopEntryPtr sandbox(const DesktopEntryIndex& entries, const Process& process) {
@@ -15,7 +24,7 @@ DesktopEntryPtr sandbox(const DesktopEntryIndex& entries, const Process& process
             return entry;
         }
     }
-    if (const auto snap = process.environment(snapHint)) {
+    if (const auto snap = process.environment(snapHint())) {
         return entries.byFileOrId(*snap);
     }
     return nullptr;
@@ -89,8 +98,8 @@ DesktopEntryPtr systemdUnit(const DesktopEntryIndex& entries, const Process& pro
 
 template <class Process>
 DesktopEntryPtr launchedByGio(const DesktopEntryIndex& entries, const Process& process) {
-    const auto file = process.environment(gioLaunchedFile);
-    const auto pid = process.environment(gioLaunchedPid);
+    const auto file = process.environment(gioLaunchedFile());
+    const auto pid = process.environment(gioLaunchedPid());
     if (!file || !pid || pid->toLongLong() != process.pid()) {
         return nullptr;
     }
@@ -123,8 +132,9 @@ DesktopEntryPtr matchProcess(const DesktopEntryIndex& entries, const Process& pr
 }  // namespace
 
 const QList<QByteArray>& ApplicationMatcher::environmentVariables() {
-    static const QList<QByteArray> variables{snapHint, gioLaunchedFile, gioLaunchedPid};
-    return variables;
+    static const Immortal<QList<QByteArray>> variables(
+        QList<QByteArray>{snapHint(), gioLaunchedFile(), gioLaunchedPid()});
+    return *variables;
 }
 
 ApplicationMatcher::ApplicationMatcher(std::shared_ptr<DesktopEntries> entries)

@@ -1,5 +1,7 @@
 #include "platform/linux/CommandLine.h"
 
+#include "platform/Immortal.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -7,27 +9,28 @@
 namespace {
 
 bool isWrapper(const QString& argument) {
-    static const QSet<QString> wrappers = {
+    static const Immortal<QSet<QString>> wrappers(QSet<QString>{
         u"sh"_qs,   u"bash"_qs,   u"dash"_qs,   u"zsh"_qs,    u"ksh"_qs,    u"mksh"_qs,
         u"csh"_qs,  u"tcsh"_qs,   u"fish"_qs,   u"env"_qs,    u"python"_qs, u"pypy"_qs,
         u"perl"_qs, u"ruby"_qs,   u"java"_qs,   u"node"_qs,   u"nodejs"_qs, u"gjs"_qs,
         u"lua"_qs,  u"luajit"_qs, u"mono"_qs,   u"dotnet"_qs, u"php"_qs,    u"tclsh"_qs,
         u"wish"_qs, u"nice"_qs,   u"ionice"_qs, u"nohup"_qs,  u"setsid"_qs, u"stdbuf"_qs,
-    };
+    });
     // "python3.11", "perl5.36.0", "lua5.4" are their interpreters too.
     QStringView name = QStringView(argument).mid(argument.lastIndexOf(u'/') + 1);
     while (!name.isEmpty() &&
            ((name.back() >= u'0' && name.back() <= u'9') || name.back() == u'.')) {
         name.chop(1);
     }
-    return wrappers.contains(name.toString());
+    return wrappers->contains(name.toString());
 }
 
 // Plain comparisons rather than regular expressions: this runs for every copy's owner.
 bool isShell(const QString& argument) {
-    static const QSet<QString> shells = {u"sh"_qs,   u"bash"_qs, u"dash"_qs, u"zsh"_qs, u"ksh"_qs,
-                                         u"mksh"_qs, u"tcsh"_qs, u"csh"_qs,  u"fish"_qs};
-    return shells.contains(argument.section(u'/', -1));
+    static const Immortal<QSet<QString>> shells(QSet<QString>{u"sh"_qs, u"bash"_qs, u"dash"_qs,
+                                                              u"zsh"_qs, u"ksh"_qs, u"mksh"_qs,
+                                                              u"tcsh"_qs, u"csh"_qs, u"fish"_qs});
+    return shells->contains(argument.section(u'/', -1));
 }
 
 bool isAssignment(const QString& argument) {

@@ -35,6 +35,10 @@ X11Clipboard::~X11Clipboard() {
     worker_.reset();
 }
 
+bool X11Clipboard::stop(std::chrono::steady_clock::time_point deadline) {
+    return worker_->stop(deadline);
+}
+
 qint64 X11Clipboard::clearContents() {
     contents_.clearContents();
     return wrote();

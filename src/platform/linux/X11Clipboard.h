@@ -51,6 +51,10 @@ public:
     // contents still pending until then.
     void waitForInitialContents(std::chrono::milliseconds bound);
 
+    // Ends the clipboard thread, waiting for it until `deadline`; false when it is still busy
+    // then (see X11ClipboardWorker::stop). Other clients' copies are no longer read after it.
+    bool stop(std::chrono::steady_clock::time_point deadline);
+
 private:
     void accept(X11ClipboardSnapshot snapshot);
     // Adds the source marker for the snapshot's owner to its first item.

@@ -13,6 +13,9 @@ namespace {
 constexpr int mostAbandoned = 4;
 // How long the destructor waits for a thread that is not stuck to end.
 constexpr std::chrono::milliseconds stopWait{20};
+// Threads given up on, of every identifier, that have not ended yet. Trivially destroyed, so
+// valid until the process is gone.
+constinit std::atomic<int> givenUpAlive{0};
 
 }  // namespace
 
@@ -50,6 +53,11 @@ X11ClipboardOwnerIdentifier::~X11ClipboardOwnerIdentifier() {
         channel_->changed.notify_all();
         const bool ended =
             channel_->changed.wait_for(lock, stopWait, [this] { return channel_->ended; });
+        if (!ended) {
+            channel_->abandoned = true;
+            abandoned_->fetch_add(1);
+            givenUpAlive.fetch_add(1);
+        }
         lock.unlock();
         if (ended) {
             thread_.join();
@@ -90,6 +98,7 @@ void X11ClipboardOwnerIdentifier::startThread() {
             channel->ended = true;
             if (channel->abandoned) {
                 abandoned->fetch_sub(1);
+                givenUpAlive.fetch_sub(1);
             }
             channel->changed.notify_all();
         });
@@ -103,6 +112,7 @@ void X11ClipboardOwnerIdentifier::abandonThread() {
         if (!channel_->ended) {
             channel_->abandoned = true;
             abandoned_->fetch_add(1);
+            givenUpAlive.fetch_add(1);
         }
     }
     // One that ended meanwhile is only joined.
@@ -112,6 +122,10 @@ void X11ClipboardOwnerIdentifier::abandonThread() {
         thread_.join();
     }
     channel_.reset();
+}
+
+int X11ClipboardOwnerIdentifier::threadsGivenUpAlive() {
+    return givenUpAlive.load();
 }
 
 std::optional<quint64> X11ClipboardOwnerIdentifier::start(xcb_window_t owner) {

@@ -43,6 +43,9 @@ public:
     std::chrono::milliseconds wait() const { return wait_; }
     // The threads given up on that have not ended yet.
     int abandonedThreads() const { return abandoned_->load(); }
+    // The same for every identifier in the process, those already destroyed included: the end of
+    // the process must not destroy what such a thread may still use.
+    static int threadsGivenUpAlive();
 
 private:
     struct Channel;

@@ -1,6 +1,8 @@
 #include "platform/linux/X11ClipboardOwnerReader.h"
 
+#include "platform/linux/ClipboardThreadHold.h"
 #include "platform/linux/ProcessInfo.h"
+#include "platform/linux/ProcessParents.h"
 #include "platform/linux/ProcessTerminal.h"
 #include "platform/linux/XcbClients.h"
 
@@ -65,6 +67,7 @@ std::optional<qint64> X11ClipboardOwnerReader::terminalOf(
 }
 
 X11ClipboardOwner X11ClipboardOwnerReader::identify(xcb_window_t owner) const {
+    ClipboardThreadHold::at(ClipboardThreadHold::Place::identification);
     X11ClipboardOwner result;
     const XcbConnection* const connection = x_.get();
     if (connection == nullptr || owner == XCB_WINDOW_NONE) {

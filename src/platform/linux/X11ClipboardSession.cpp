@@ -2,6 +2,7 @@
 
 #include "platform/RichText.h"
 
+#include "platform/linux/ClipboardThreadHold.h"
 #include "platform/linux/X11ClipboardTargets.h"
 #include "platform/linux/X11SelectionConnection.h"
 
@@ -24,6 +25,7 @@ X11ClipboardSession::X11ClipboardSession(X11SelectionConnection& connection,
       deliver_(std::move(deliver)),
       reader_(connection, limits,
               [this](X11SelectionReader::Targets targets) {
+                  ClipboardThreadHold::at(ClipboardThreadHold::Place::offer);
                   this->deliver(
                       {X11ClipboardTargets::items(targets), X11ClipboardTargets::notes(targets)});
               }),
@@ -176,6 +178,7 @@ void X11ClipboardSession::offer(const X11ClipboardOffer& offer) {
     }
     server_.serve(std::move(targets), std::move(converted),
                   [rtf = offer.rtf]() -> std::optional<QByteArray> {
+                      ClipboardThreadHold::at(ClipboardThreadHold::Place::conversion);
                       const std::optional<QString> text =
                           RichText::plainTextFromRtf(rtf, RichText::DataBounds{});
                       return text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt;

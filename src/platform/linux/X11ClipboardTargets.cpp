@@ -1,5 +1,6 @@
 #include "platform/linux/X11ClipboardTargets.h"
 
+#include "platform/Immortal.h"
 #include "platform/TypeIdentifier.h"
 #include "platform/Utf8Text.h"
 
@@ -7,13 +8,14 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 
 namespace X11ClipboardTargets {
 
 namespace {
 
-const QString uriListTarget = QStringLiteral("text/uri-list");
-const QString copiedFilesTarget = QStringLiteral("x-special/gnome-copied-files");
+constexpr QLatin1String uriListTarget("text/uri-list");
+constexpr QLatin1String copiedFilesTarget("x-special/gnome-copied-files");
 
 // The MIME type without its parameters, lower-cased: "Image/PNG; x=1" → "image/png".
 QString mimeEssence(const QString& target) {
@@ -92,7 +94,7 @@ std::optional<QString> compact(const std::optional<QString>& text) {
 bool isProtocolTarget(const QString& target) {
     // The selection protocol's own targets, its side-effect targets, and the targets that
     // describe the owner rather than what was copied.
-    static const QSet<QString> protocol{
+    static const Immortal<QSet<QString>> protocol(QSet<QString>{
         QStringLiteral("TARGETS"),
         QStringLiteral("MULTIPLE"),
         QStringLiteral("TIMESTAMP"),
@@ -118,8 +120,8 @@ bool isProtocolTarget(const QString& target) {
         QStringLiteral("LINE_NUMBER"),
         QStringLiteral("COLUMN_NUMBER"),
         QStringLiteral("SPAN"),
-    };
-    return protocol.contains(target);
+    });
+    return protocol->contains(target);
 }
 
 bool isBinaryTarget(const QString& target) {
@@ -127,9 +129,9 @@ bool isBinaryTarget(const QString& target) {
     if (target == QLatin1String("PIXMAP") || target == QLatin1String("BITMAP")) {
         return true;
     }
-    static const QStringList binaryKinds{QStringLiteral("image/"), QStringLiteral("audio/"),
-                                         QStringLiteral("video/")};
-    static const QSet<QString> binaryTypes{
+    static constexpr std::array binaryKinds{QLatin1String("image/"), QLatin1String("audio/"),
+                                            QLatin1String("video/")};
+    static const Immortal<QSet<QString>> binaryTypes(QSet<QString>{
         QStringLiteral("application/pdf"),
         QStringLiteral("application/octet-stream"),
         QStringLiteral("application/x-qt-image"),
@@ -148,11 +150,11 @@ bool isBinaryTarget(const QString& target) {
         QStringLiteral("application/vnd.rar"),
         QStringLiteral("application/x-rar-compressed"),
         QStringLiteral("application/java-archive"),
-    };
+    });
     const QString essence = mimeEssence(target);
-    return binaryTypes.contains(essence) ||
+    return binaryTypes->contains(essence) ||
            std::any_of(binaryKinds.begin(), binaryKinds.end(),
-                       [&](const QString& kind) { return essence.startsWith(kind); });
+                       [&](QLatin1String kind) { return essence.startsWith(kind); });
 }
 
 std::optional<QString> answerText(QByteArrayView bytes) {

@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include <cstdint>
+#include <cstdio>
 
 X11ClipboardWorker::X11ClipboardWorker(X11SelectionLimits limits,
                                        std::function<void(X11ClipboardSnapshot)> deliver,
@@ -23,7 +24,12 @@ X11ClipboardWorker::X11ClipboardWorker(X11SelectionLimits limits,
         qWarning("Keepsnap cannot reach the X display: the clipboard is not watched.");
         return;
     }
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        run();
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        finishedChanged_.notify_all();
+    });
 }
 
 bool X11ClipboardWorker::hasInitialOwner() const {
@@ -31,17 +37,28 @@ bool X11ClipboardWorker::hasInitialOwner() const {
 }
 
 X11ClipboardWorker::~X11ClipboardWorker() {
-    if (thread_.joinable()) {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake();
-        thread_.join();
-    }
+    stop(Clock::time_point::max());
     if (wakeFd_ >= 0) {
         close(wakeFd_);
     }
+}
+
+bool X11ClipboardWorker::stop(Clock::time_point deadline) {
+    if (!thread_.joinable()) {
+        return true;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        wake();
+        if (deadline == Clock::time_point::max()) {
+            finishedChanged_.wait(lock, [this] { return finished_; });
+        } else if (!finishedChanged_.wait_until(lock, deadline, [this] { return finished_; })) {
+            return false;
+        }
+    }
+    thread_.join();
+    return true;
 }
 
 void X11ClipboardWorker::offer(X11ClipboardOffer offer) {
@@ -123,8 +140,11 @@ void X11ClipboardWorker::run() {
             session.handleEvent(*event);
         }
         if (connection_->failed()) {
-            qWarning(
-                "Keepsnap lost its connection to the X display: the clipboard is not watched.");
+            // Not through Qt's logging: the X server going away also makes Qt end the process,
+            // whose exit may be destroying Qt's static objects right now.
+            std::fputs(
+                "Keepsnap lost its connection to the X display: the clipboard is not watched.\n",
+                stderr);
             return;
         }
 
