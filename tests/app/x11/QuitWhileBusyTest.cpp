@@ -78,6 +78,17 @@ struct Quit {
     std::function<void(KeepsnapProcess&)> send;
 };
 
+// Reads what the process writes on standard error into `errors` until it holds `text`, for at
+// most `ms`.
+bool waitForError(KeepsnapProcess& keepsnap, const QByteArray& text, QByteArray& errors, int ms) {
+    return QTest::qWaitFor(
+        [&] {
+            errors += keepsnap.process().readAllStandardError();
+            return errors.contains(text);
+        },
+        ms);
+}
+
 }  // namespace
 
 // A quit while the clipboard thread is busy (here: held for good, as a read that never returns
@@ -110,13 +121,8 @@ TEST(KeepsnapProcess, QuitEndsCleanlyWhileTheClipboardThreadIsBusy) {
                 return;
             }
             QByteArray errors;
-            const QByteArray held = QByteArray("clipboard thread held in ") + place.name;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    errors += keepsnap.process().readAllStandardError();
-                    return errors.contains(held);
-                },
-                10000))
+            EXPECT_TRUE(waitForError(keepsnap, QByteArray("clipboard thread held in ") + place.name,
+                                     errors, 10000))
                 << errors.toStdString();
 
             quit.send(keepsnap);
@@ -198,14 +204,9 @@ TEST(KeepsnapProcess, EndsCleanlyWhenTheXServerGoesAway) {
         QByteArray errors;
         if (*held != 0) {
             // Copies until Keepsnap is up and has taken it in.
-            const QByteArray heldThere = QByteArray("clipboard thread held in ") + held;
             clients.started.push_back(startOwner({{"UTF8_STRING", "copied"}}, environment));
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    errors += keepsnap.process().readAllStandardError();
-                    return errors.contains(heldThere);
-                },
-                20000))
+            ASSERT_TRUE(waitForError(keepsnap, QByteArray("clipboard thread held in ") + held,
+                                     errors, 20000))
                 << errors.toStdString();
         } else {
             // Up once its window is mapped.
